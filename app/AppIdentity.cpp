@@ -1,0 +1,6 @@
+#include "AppIdentity.h"
+
+void AppIdentity::applyWindowIcon (juce::Component& window)
+{
+    juce::ignoreUnused (window);
+}

@@ -1,0 +1,6 @@
+#include "VirtualAmplifierProcessor.h"
+
+juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
+{
+    return new VirtualAmplifierProcessor();
+}

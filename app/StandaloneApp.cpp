@@ -1,0 +1,81 @@
+// The standalone application: the framework's plug-in window, with our identity and an input
+// that plays from the first start (the wrapper's own default is a muted input).
+#include <juce_audio_utils/juce_audio_utils.h>
+#include <juce_audio_plugin_client/Standalone/juce_StandaloneFilterWindow.h>
+
+#include "AppIdentity.h"
+
+namespace
+{
+class BrontalApplication : public juce::JUCEApplication
+{
+public:
+    BrontalApplication()
+    {
+        juce::PropertiesFile::Options options;
+        options.applicationName = AppIdentity::name;
+        options.filenameSuffix = ".settings";
+        options.osxLibrarySubFolder = "Application Support";
+       #if JUCE_LINUX || JUCE_BSD
+        options.folderName = "~/.config";
+       #else
+        options.folderName = "";
+       #endif
+        appProperties.setStorageParameters (options);
+    }
+
+    const juce::String getApplicationName() override { return AppIdentity::name; }
+    const juce::String getApplicationVersion() override { return AppIdentity::version; }
+    bool moreThanOneInstanceAllowed() override { return true; }
+    void anotherInstanceStarted (const juce::String&) override {}
+
+    void initialise (const juce::String&) override
+    {
+        auto* settings = appProperties.getUserSettings();
+        const bool muteWasSaved = settings->containsKey ("shouldMuteInput");
+
+        mainWindow = std::make_unique<juce::StandaloneFilterWindow> (
+            getApplicationName(),
+            juce::LookAndFeel::getDefaultLookAndFeel().findColour (juce::ResizableWindow::backgroundColourId),
+            settings, false, juce::String(), nullptr,
+            juce::Array<juce::StandalonePluginHolder::PluginInOuts>());
+
+        if (! muteWasSaved)
+            mainWindow->getPluginHolder()->getMuteInputValue().setValue (false);
+
+        AppIdentity::applyWindowIcon (*mainWindow);
+        mainWindow->setVisible (true);
+    }
+
+    void shutdown() override
+    {
+        mainWindow = nullptr;
+        appProperties.saveIfNeeded();
+    }
+
+    void systemRequestedQuit() override
+    {
+        if (mainWindow != nullptr)
+            mainWindow->pluginHolder->savePluginState();
+
+        if (juce::ModalComponentManager::getInstance()->cancelAllModalComponents())
+        {
+            juce::Timer::callAfterDelay (100, []
+            {
+                if (auto* app = juce::JUCEApplicationBase::getInstance())
+                    app->systemRequestedQuit();
+            });
+        }
+        else
+        {
+            quit();
+        }
+    }
+
+private:
+    juce::ApplicationProperties appProperties;
+    std::unique_ptr<juce::StandaloneFilterWindow> mainWindow;
+};
+} // namespace
+
+JUCE_CREATE_APPLICATION_DEFINE (BrontalApplication)

@@ -1,0 +1,50 @@
+// Built-in cabinet voicings and the user's impulse response.
+#include "../VirtualAmplifierProcessor.h"
+
+void VirtualAmplifierProcessor::prepareCabinet (const juce::dsp::ProcessSpec& spec)
+{
+    cabinetChain.prepare (spec);
+
+    const int cabinet = currentCabinetIndex();
+    updateCabinetFilters (cabinet, spec.sampleRate);
+    lastCabinetIndex = cabinet;
+}
+
+void VirtualAmplifierProcessor::updateCabinetFilters (int cabinetIndex, double sampleRate)
+{
+    // "Custom IR" (and anything out of range) designs the nearest built-in row.
+    const auto& voicing = CabinetVoicings::table[(size_t) juce::jlimit (0, CabinetVoicings::numBuiltIn - 1, cabinetIndex)];
+
+    auto& highPass = cabinetChain.get<cabHighPassIndex>();
+    highPass.setType (juce::dsp::StateVariableTPTFilterType::highpass);
+    highPass.setCutoffFrequency (voicing.highPassHz);
+
+    auto setPeak = [&] (PeakFilter& filter, const CabinetVoicing::Peak& peak)
+    {
+        const float gainFactor = peak.gainDb > -100.0f ? std::pow (10.0f, peak.gainDb / 20.0f) : 0.0f;
+        // Written into the existing coefficient set: no allocation on the audio thread.
+        *filter.state = juce::dsp::IIR::ArrayCoefficients<float>::makePeakFilter (sampleRate, peak.frequency,
+                                                                                  peak.q, gainFactor);
+    };
+
+    setPeak (cabinetChain.get<cabPeak1Index>(), voicing.peaks[0]);
+    setPeak (cabinetChain.get<cabPeak2Index>(), voicing.peaks[1]);
+    setPeak (cabinetChain.get<cabPeak3Index>(), voicing.peaks[2]);
+    setPeak (cabinetChain.get<cabPeak4Index>(), voicing.peaks[3]);
+
+    for (auto* lowPass : { &cabinetChain.get<cabLowPass1Index>(), &cabinetChain.get<cabLowPass2Index>() })
+    {
+        lowPass->setType (juce::dsp::StateVariableTPTFilterType::lowpass);
+        lowPass->setCutoffFrequency (voicing.lowPassHz);
+    }
+}
+
+void VirtualAmplifierProcessor::processCabinet (juce::dsp::AudioBlock<float> block)
+{
+    const juce::dsp::ProcessContextReplacing<float> context (block);
+
+    if (currentCabinetIndex() == ParameterTable::customIrCabinetIndex && customIrLoaded.load())
+        cabinetConvolution.process (context);
+    else
+        cabinetChain.process (context);
+}
