@@ -115,8 +115,3 @@ void VirtualAmplifierProcessor::resetReverb()
     if (isPrepared)
         reverbClearRequested = true;
 }
-
-juce::AudioProcessorEditor* VirtualAmplifierProcessor::createEditor()
-{
-    return new juce::GenericAudioProcessorEditor (*this);
-}

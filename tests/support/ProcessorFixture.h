@@ -1,0 +1,31 @@
+#pragma once
+
+#include "VirtualAmplifierProcessor.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+
+// Helpers shared by the engine, editor and reliability tests.
+namespace testing_support
+{
+    // Prepares the processor the way a host does: rate details first, then prepareToPlay.
+    void prepare (VirtualAmplifierProcessor& processor, double sampleRate, int blockSize);
+
+    // Sets a parameter by ID in its own units (dB, knob position, 0/1, choice index).
+    void setParam (VirtualAmplifierProcessor& processor, const char* id, float value);
+    float getParam (VirtualAmplifierProcessor& processor, const char* id);
+
+    // Processes `buffer` through processBlock in blocks of `blockSize`.
+    void processInBlocks (VirtualAmplifierProcessor& processor, juce::AudioBuffer<float>& buffer, int blockSize);
+
+    juce::AudioBuffer<float> sine (int numChannels, int numSamples, double sampleRate, double frequency, float amplitude);
+
+    bool allFinite (const juce::AudioBuffer<float>& buffer);
+    float peak (const juce::AudioBuffer<float>& buffer);
+    float rms (const juce::AudioBuffer<float>& buffer, int channel, int start, int numSamples);
+
+    // Counts heap allocations made by the calling thread while `work` runs.
+    long countAllocations (const std::function<void()>& work);
+}
