@@ -307,8 +307,8 @@ def make_background():
     def tolex(height, light, tint=(0.074, 0.113, 0.222)):
         lam, nh = shade(height, 0.9)
         lum = (0.55 + 0.45 * lam) * light * tol_var
-        spec = (0.04 + 0.05 * glare) * nh ** 6 * light + 0.025 * glare
-        return np.stack([tint[0] * lum + spec, tint[1] * lum + spec * 1.05, tint[2] * lum + spec * 1.15], -1)
+        gloss = (0.04 + 0.05 * glare) * nh ** 6 * light + 0.025 * glare
+        return np.stack([tint[0] * lum + gloss, tint[1] * lum + gloss * 1.05, tint[2] * lum + gloss * 1.15], -1)
 
     # top strip: faces up towards the light, so it reads brighter
     over(img, tolex(tol_h, 1.45 * amp_light + 0.1 * (1 - tt)), top)
