@@ -197,10 +197,15 @@ void VirtualAmplifierProcessor::applyNoiseGate (juce::AudioBuffer<float>& buffer
         for (int ch = 0; ch < numChannels; ++ch)
             peak = juce::jmax (peak, std::abs (channels[ch][i]));
 
-        gateEnvelope += (peak - gateEnvelope) * (peak > gateEnvelope ? attack : release);
+        // Written as a blend rather than "+= (peak - env) * c": with denormals flushed, the
+        // step of the latter underflows to zero near 1e-35 and the envelope never reaches 0,
+        // which would keep a -100 dB gate open on digital silence for ever.
+        const float envelopeCoefficient = peak > gateEnvelope ? attack : release;
+        gateEnvelope = gateEnvelope * (1.0f - envelopeCoefficient) + peak * envelopeCoefficient;
 
         const float target = gateEnvelope > threshold ? 1.0f : 0.0f;
-        gateGain += (target - gateGain) * (target > gateGain ? attack : release);
+        const float gainCoefficient = target > gateGain ? attack : release;
+        gateGain = gateGain * (1.0f - gainCoefficient) + target * gainCoefficient;
 
         for (int ch = 0; ch < numChannels; ++ch)
             channels[ch][i] *= gateGain;

@@ -58,6 +58,11 @@ public:
     float getPedalLevelCompensationDb() const;
     void updateCabinetFilters (int cabinetIndex, double sampleRate);
     void updateEqFilters (double sampleRate);
+    void processPreamp (juce::dsp::AudioBlock<float> block);
+    void processCabinet (juce::dsp::AudioBlock<float> block);
+    void processEq (juce::AudioBuffer<float>& buffer);
+    void processToneStack (juce::AudioBuffer<float>& buffer);
+    void processReverb (juce::dsp::AudioBlock<float> block);
 
     bool isCustomIrLoaded() const noexcept { return customIrLoaded.load(); }
     // Length in samples of the response the convolver is currently playing (0 before any load).
@@ -65,6 +70,8 @@ public:
     int getLastCabinetIndex() const noexcept { return lastCabinetIndex; }
     const std::array<float, ParamIDs::numEqBands>& getEqAppliedGains() const noexcept { return eqAppliedGains; }
     bool isEqActive() const noexcept;
+    float getGateGain() const noexcept { return gateGain; }
+    float getGateEnvelope() const noexcept { return gateEnvelope; }
     float getPreampGainLinear() const noexcept;
     float getDriveCompensationGain() const;
     float getLimiterThresholdDb() const;
@@ -122,12 +129,7 @@ private:
     void processChunk (juce::AudioBuffer<float>& buffer);
     void applyNoiseGate (juce::AudioBuffer<float>& buffer);
     void applyInputSag (juce::AudioBuffer<float>& buffer);
-    void processPreamp (juce::dsp::AudioBlock<float> block);
-    void processCabinet (juce::dsp::AudioBlock<float> block);
-    void processEq (juce::AudioBuffer<float>& buffer);
-    void processToneStack (juce::AudioBuffer<float>& buffer);
     void applyDriveCompensation (juce::AudioBuffer<float>& buffer);
-    void processReverb (juce::dsp::AudioBlock<float> block);
     void processCompressorPedal (juce::AudioBuffer<float>& buffer);
     void processBoostPedal (juce::AudioBuffer<float>& buffer);
     void processDistortionPedal (juce::AudioBuffer<float>& buffer);

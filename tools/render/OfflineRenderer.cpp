@@ -1,0 +1,217 @@
+#include "OfflineRenderer.h"
+
+#include "VirtualAmplifierProcessor.h"
+
+#include <juce_audio_formats/juce_audio_formats.h>
+
+namespace
+{
+constexpr juce::int64 maxStateFileBytes = 16 * 1024 * 1024;
+constexpr double irLoadTimeoutSeconds = 20.0;
+
+RenderOutcome failure (const juce::String& message) { return { false, message }; }
+
+juce::String kindName (ParameterKind kind)
+{
+    switch (kind)
+    {
+        case ParameterKind::floating: return "float";
+        case ParameterKind::boolean:  return "bool";
+        case ParameterKind::choice:   return "choice";
+    }
+    return {};
+}
+
+bool writeFileAtomically (const juce::File& target, const juce::MemoryBlock& data)
+{
+    juce::TemporaryFile temp (target);
+    return temp.getFile().replaceWithData (data.getData(), data.getSize())
+        && temp.overwriteTargetFileWithTemporary();
+}
+
+RenderOutcome applyStateAndSettings (VirtualAmplifierProcessor& processor, const RenderOptions& options)
+{
+    if (options.stateFile)
+    {
+        const auto& file = *options.stateFile;
+        if (! file.existsAsFile())
+            return failure ("cannot read state '" + file.getFullPathName() + "': no such file");
+        if (file.getSize() > maxStateFileBytes)
+            return failure ("state '" + file.getFullPathName() + "' is too large to be a saved state");
+
+        juce::MemoryBlock data;
+        if (! file.loadFileAsData (data))
+            return failure ("cannot read state '" + file.getFullPathName() + "'");
+
+        const auto xml = juce::AudioProcessor::getXmlFromBinary (data.getData(), (int) data.getSize());
+        if (xml == nullptr || ! xml->hasTagName (processor.parameterState.state.getType()))
+            return failure ("'" + file.getFullPathName() + "' is not a saved amplifier state");
+
+        processor.setStateInformation (data.getData(), (int) data.getSize());
+    }
+
+    if (options.impulseResponse)
+    {
+        const auto& file = *options.impulseResponse;
+        if (! file.existsAsFile())
+            return failure ("cannot read impulse response '" + file.getFullPathName() + "': no such file");
+
+        juce::AudioFormatManager formats;
+        formats.registerBasicFormats();
+        const std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (file));
+        if (reader == nullptr || reader->numChannels < 1 || reader->lengthInSamples < 1 || reader->sampleRate <= 0)
+            return failure ("impulse response '" + file.getFullPathName() + "' is not a readable audio file");
+
+        processor.loadCustomImpulseResponse (file);
+    }
+
+    for (const auto& [id, value] : options.settings)
+    {
+        auto* parameter = processor.parameterState.getParameter (id);
+        if (parameter == nullptr)
+            return failure ("unknown parameter '" + id + "'");
+        parameter->setValueNotifyingHost (parameter->convertTo0to1 (value));
+    }
+
+    return { true, {} };
+}
+
+// The convolver swaps a new response in from inside its processing, after its loader thread
+// is done: feed it silence until the response is playing and its crossfade is over. A fresh
+// convolver plays a one-sample pass-through, so a longer response means the new one is in.
+RenderOutcome waitForImpulseResponse (VirtualAmplifierProcessor& processor, int blockSize, double sampleRate)
+{
+    juce::AudioBuffer<float> silence (2, blockSize);
+    juce::MidiBuffer midi;
+    const auto started = juce::Time::getMillisecondCounterHiRes();
+
+    while (processor.getCustomIrSize() <= 1)
+    {
+        if (juce::Time::getMillisecondCounterHiRes() - started > irLoadTimeoutSeconds * 1000.0)
+            return failure ("the convolver did not take the impulse response (shorter than two samples?)");
+
+        silence.clear();
+        processor.processBlock (silence, midi);
+        juce::Thread::sleep (1);
+    }
+
+    for (int done = 0; done < (int) (0.1 * sampleRate); done += blockSize)
+    {
+        silence.clear();
+        processor.processBlock (silence, midi);
+    }
+
+    return { true, {} };
+}
+} // namespace
+
+juce::String listParameters()
+{
+    juce::String text;
+    for (const auto& spec : ParameterTable::specs())
+        text << spec.id << '\t' << spec.name << '\t' << kindName (spec.kind) << '\t'
+             << juce::String (spec.minimum) << '\t' << juce::String (spec.maximum) << '\t'
+             << juce::String (spec.defaultValue) << '\n';
+    return text;
+}
+
+RenderOutcome runRenderer (const RenderOptions& options, const std::function<void (double)>& progress)
+{
+    VirtualAmplifierProcessor processor;
+
+    if (options.mode == RenderOptions::Mode::saveStateOnly)
+    {
+        if (auto outcome = applyStateAndSettings (processor, options); ! outcome.ok)
+            return outcome;
+
+        juce::MemoryBlock state;
+        processor.getStateInformation (state);
+        if (! writeFileAtomically (*options.saveStateTo, state))
+            return failure ("cannot write state '" + options.saveStateTo->getFullPathName() + "'");
+        return { true, {} };
+    }
+
+    juce::AudioFormatManager formats;
+    formats.registerBasicFormats();
+    const std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (options.input));
+
+    if (reader == nullptr)
+        return failure ("input '" + options.input.getFullPathName() + "' is not a readable audio file");
+    if (reader->numChannels < 1 || ! (reader->sampleRate >= 8000.0 && reader->sampleRate <= 768000.0))
+        return failure ("input '" + options.input.getFullPathName() + "' has no usable audio");
+
+    const double sampleRate = reader->sampleRate;
+    const int blockSize = options.blockSize;
+
+    processor.setRateAndBufferSizeDetails (sampleRate, blockSize);
+    processor.prepareToPlay (sampleRate, blockSize);
+
+    // After the preparation, which puts the reverb pedal back to its defaults.
+    if (auto outcome = applyStateAndSettings (processor, options); ! outcome.ok)
+        return outcome;
+
+    if (options.saveStateTo)
+    {
+        juce::MemoryBlock state;
+        processor.getStateInformation (state);
+        if (! writeFileAtomically (*options.saveStateTo, state))
+            return failure ("cannot write state '" + options.saveStateTo->getFullPathName() + "'");
+    }
+
+    if (options.impulseResponse)
+        if (auto outcome = waitForImpulseResponse (processor, blockSize, sampleRate); ! outcome.ok)
+            return outcome;
+
+    juce::TemporaryFile temp (options.output);
+    auto stream = temp.getFile().createOutputStream();
+    if (stream == nullptr || ! stream->openedOk())
+        return failure ("cannot write output '" + options.output.getFullPathName() + "'");
+
+    juce::WavAudioFormat wav;
+    std::unique_ptr<juce::AudioFormatWriter> writer (wav.createWriterFor (stream.get(), sampleRate, 2, 32, {}, 0));
+    if (writer == nullptr)
+        return failure ("cannot write a WAV file at " + juce::String (sampleRate) + " Hz");
+    stream.release(); // the writer owns it now
+
+    const juce::int64 inputLength = reader->lengthInSamples;
+    const juce::int64 tailLength = options.appendTail
+                                       ? (juce::int64) std::ceil (processor.getTailLengthSeconds() * sampleRate) : 0;
+    const juce::int64 total = inputLength + tailLength;
+
+    juce::AudioBuffer<float> source ((int) reader->numChannels, blockSize);
+    juce::AudioBuffer<float> block (2, blockSize);
+    juce::MidiBuffer midi;
+
+    for (juce::int64 position = 0; position < total; position += blockSize)
+    {
+        const int n = (int) juce::jmin ((juce::int64) blockSize, total - position);
+        block.setSize (2, n, false, false, true);
+        block.clear();
+
+        if (position < inputLength)
+        {
+            const int toRead = (int) juce::jmin ((juce::int64) n, inputLength - position);
+            source.clear();
+            if (! reader->read (&source, 0, toRead, position, true, true))
+                return failure ("reading input '" + options.input.getFullPathName() + "' failed");
+
+            block.copyFrom (0, 0, source, 0, 0, toRead);
+            block.copyFrom (1, 0, source, source.getNumChannels() > 1 ? 1 : 0, 0, toRead);
+        }
+
+        processor.processBlock (block, midi);
+
+        if (! writer->writeFromAudioSampleBuffer (block, 0, n))
+            return failure ("writing output '" + options.output.getFullPathName() + "' failed (disk full?)");
+
+        if (progress)
+            progress ((double) (position + n) / (double) total);
+    }
+
+    writer.reset(); // flushes and closes the file before it is moved into place
+
+    if (! temp.overwriteTargetFileWithTemporary())
+        return failure ("cannot replace output '" + options.output.getFullPathName() + "'");
+
+    return { true, {} };
+}
