@@ -1,0 +1,81 @@
+#!/usr/bin/env bash
+# End to end: the real application under Xvfb on a dummy JACK server. A tone sent into its
+# input must come out of its output on a first start (input not muted), closing the window
+# must store the state, and the next start must restore it.
+# usage: standalone_jack_test.sh APP PROBE
+set -euo pipefail
+app=$1 probe=$2
+
+work=$(mktemp -d)
+export HOME=$work/home
+mkdir -p "$HOME"
+settings=$HOME/.config/Brontal.settings
+export JACK_DEFAULT_SERVER=brontal_e2e_$$
+display=:$((100 + $$ % 400))
+pids=()
+
+cleanup() {
+    for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done
+    sleep 0.5
+    for p in "${pids[@]}"; do kill -9 "$p" 2>/dev/null || true; done
+    rm -rf "$work"
+}
+trap cleanup EXIT
+
+fail() { echo "FAIL: $*" >&2; exit 1; }
+
+wait_for() { # seconds, command...
+    local t=$1; shift
+    for _ in $(seq $((t * 10))); do "$@" >/dev/null 2>&1 && return 0; sleep 0.1; done
+    return 1
+}
+
+Xvfb "$display" -screen 0 1600x900x24 -nolisten tcp >"$work/xvfb.log" 2>&1 & pids+=($!)
+export DISPLAY=$display
+jackd -n "$JACK_DEFAULT_SERVER" -d dummy -r 48000 -p 256 >"$work/jackd.log" 2>&1 & pids+=($!)
+wait_for 10 jack_lsp || fail "jackd did not start"
+wait_for 10 xdpyinfo -display "$display" || true
+
+start_app() {
+    "$app" >"$work/app.log" 2>&1 &
+    app_pid=$!
+    wait_for 30 sh -c 'jack_lsp | grep -q "^Brontal:out_1"' || { cat "$work/app.log"; fail "the app opened no JACK ports"; }
+    wait_for 20 xdotool search --name "^Brontal$" || fail "no Brontal window"
+}
+
+close_app() {
+    # Press the close button drawn at the right end of the window's title bar.
+    local win geometry x y w
+    win=$(xdotool search --name "^Brontal$" | head -n1)
+    eval "$(xdotool getwindowgeometry --shell "$win")"
+    xdotool mousemove $((X + WIDTH - 12)) $((Y + 12)) click 1
+    for _ in $(seq 100); do kill -0 "$app_pid" 2>/dev/null || return 0; sleep 0.1; done
+    fail "the app did not quit after its close button"
+}
+
+# First start: no settings file yet.
+start_app
+sox -n -r 48000 -c 2 "$work/tone.wav" synth 4 sine 220 vol 0.25
+jack_rec -f "$work/out.wav" -d 3 Brontal:out_1 Brontal:out_2 >/dev/null 2>&1 & rec=$!
+JACK_PLAY_CONNECT_TO="Brontal:in_%d" jack-play "$work/tone.wav" >/dev/null 2>&1 & play=$!
+wait "$rec" || true
+kill "$play" 2>/dev/null || true
+rms=$(sox "$work/out.wav" -n stat 2>&1 | awk '/RMS +amplitude/ {print $3}')
+echo "output RMS on first start: $rms"
+awk -v r="$rms" 'BEGIN { exit !(r > 0.001) }' || fail "no sound came out (RMS $rms): input muted or not connected"
+
+close_app
+[ -f "$settings" ] || fail "no settings file written"
+drive=$("$probe" read "$settings" drive) || fail "closing the window wrote no filterState"
+echo "stored drive after first close: $drive"
+[ "$drive" = 10 ] || fail "unexpected stored drive $drive"
+grep -q 'shouldMuteInput" val="0"' "$settings" || fail "input saved as muted"
+
+# A changed state must survive the next start and be written back on close.
+"$probe" set "$settings" drive 3.5
+start_app
+close_app
+drive=$("$probe" read "$settings" drive)
+echo "stored drive after second run: $drive"
+[ "$drive" = 3.5 ] || fail "state not restored at start (drive $drive)"
+echo "PASS"

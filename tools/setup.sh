@@ -1,0 +1,32 @@
+#!/usr/bin/env bash
+# Installs what building, running and testing need (Debian 12), then configures ./build.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+packages=(
+    # build
+    cmake ninja-build g++ pkg-config ccache libgtest-dev
+    juce-modules-source libjack-jackd2-dev libasound2-dev libflac-dev libvorbis-dev
+    libx11-dev libxext-dev libxrandr-dev libxinerama-dev libxcursor-dev libxrender-dev
+    libfreetype-dev libpng-dev libjpeg-dev zlib1g-dev
+    # running headless and the app's end-to-end test; "Arial" is served by Liberation Sans
+    xvfb xauth jackd2 jack-tools xdotool imagemagick sox fonts-liberation2
+    # sanitizer and fuzzing builds
+    clang libclang-rt-14-dev
+)
+
+missing=()
+for p in "${packages[@]}"; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+
+if ((${#missing[@]})); then
+    sudo=""
+    [ "$(id -u)" -eq 0 ] || sudo="sudo"
+    $sudo apt-get update -qq
+    DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi
+
+if [ ! -f build/build.ninja ]; then
+    cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release
+fi
