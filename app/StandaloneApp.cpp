@@ -43,6 +43,11 @@ public:
         if (! muteWasSaved)
             mainWindow->getPluginHolder()->getMuteInputValue().setValue (false);
 
+        // The wrapper clamps a saved position with the window's size before its content has
+        // settled; clamp again with the final size so no edge hangs off the display.
+        if (settings->getIntValue ("windowX", -100) != -100 && settings->getIntValue ("windowY", -100) != -100)
+            keepOnDisplay (*mainWindow);
+
         AppIdentity::applyWindowIcon (*mainWindow);
         mainWindow->setVisible (true);
     }
@@ -73,6 +78,18 @@ public:
     }
 
 private:
+    static void keepOnDisplay (juce::Component& window)
+    {
+        const auto* display = juce::Desktop::getInstance().getDisplays().getDisplayForRect (window.getBounds());
+        if (display == nullptr)
+            return;
+
+        const auto area = display->userArea;
+        window.setTopLeftPosition (
+            juce::jlimit (area.getX(), juce::jmax (area.getX(), area.getRight() - window.getWidth()), window.getX()),
+            juce::jlimit (area.getY(), juce::jmax (area.getY(), area.getBottom() - window.getHeight()), window.getY()));
+    }
+
     juce::ApplicationProperties appProperties;
     std::unique_ptr<juce::StandaloneFilterWindow> mainWindow;
 };

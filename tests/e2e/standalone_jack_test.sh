@@ -40,21 +40,32 @@ start_app() {
     "$app" >"$work/app.log" 2>&1 &
     app_pid=$!
     wait_for 30 sh -c 'jack_lsp | grep -q "^Brontal:out_1"' || { cat "$work/app.log"; fail "the app opened no JACK ports"; }
-    wait_for 20 xdotool search --name "^Brontal$" || fail "no Brontal window"
+    wait_for 20 xdotool search --onlyvisible --name "^Brontal$" || fail "no Brontal window"
 }
 
 close_app() {
     # Press the close button drawn at the right end of the window's title bar.
     local win geometry x y w
-    win=$(xdotool search --name "^Brontal$" | head -n1)
+    win=$(xdotool search --onlyvisible --name "^Brontal$" | head -n1)
     eval "$(xdotool getwindowgeometry --shell "$win")"
     xdotool mousemove $((X + WIDTH - 12)) $((Y + 12)) click 1
     for _ in $(seq 100); do kill -0 "$app_pid" 2>/dev/null || return 0; sleep 0.1; done
     fail "the app did not quit after its close button"
 }
 
-# First start: no settings file yet.
+window_geometry() {
+    local win
+    win=$(xdotool search --onlyvisible --name "^Brontal$" | head -n1)
+    xdotool getwindowgeometry --shell "$win"
+}
+
+# First start: no settings file yet; the window is centred on the 1600x900 screen (to within
+# the few pixels its content grows by after the wrapper centres it).
 start_app
+eval "$(window_geometry)"
+echo "first window: ${WIDTH}x${HEIGHT} at ($X, $Y)"
+[ $(( (X - (1600 - WIDTH) / 2) ** 2 )) -le 400 ] && [ $(( (Y - (900 - HEIGHT) / 2) ** 2 )) -le 400 ] \
+    || fail "window not centred on a first start"
 sox -n -r 48000 -c 2 "$work/tone.wav" synth 4 sine 220 vol 0.25
 jack_rec -f "$work/out.wav" -d 3 Brontal:out_1 Brontal:out_2 >/dev/null 2>&1 & rec=$!
 JACK_PLAY_CONNECT_TO="Brontal:in_%d" jack-play "$work/tone.wav" >/dev/null 2>&1 & play=$!
@@ -71,9 +82,18 @@ echo "stored drive after first close: $drive"
 [ "$drive" = 10 ] || fail "unexpected stored drive $drive"
 grep -q 'shouldMuteInput" val="0"' "$settings" || fail "input saved as muted"
 
-# A changed state must survive the next start and be written back on close.
+grep -q 'name="windowX"' "$settings" || fail "window position not saved"
+
+# A changed state must survive the next start and be written back on close; a saved window
+# position off every display is brought back onto the screen.
 "$probe" set "$settings" drive 3.5
+sed -i -e 's/name="windowX" val="[-0-9]*"/name="windowX" val="5000"/' \
+       -e 's/name="windowY" val="[-0-9]*"/name="windowY" val="4000"/' "$settings"
 start_app
+eval "$(window_geometry)"
+echo "restored window: ${WIDTH}x${HEIGHT} at ($X, $Y)"
+[ $((X + WIDTH)) -le 1600 ] && [ $((Y + HEIGHT)) -le 900 ] && [ "$X" -ge 0 ] && [ "$Y" -ge 0 ] \
+    || fail "saved position not clamped onto the display"
 close_app
 drive=$("$probe" read "$settings" drive)
 echo "stored drive after second run: $drive"
