@@ -1,8 +1,7 @@
 // Where the processor meets the rest of the program: the factory hosts and the standalone
 // wrapper call, and the editor the processor hands out (kept here so engine/ stays GUI-free).
+#include "VirtualAmplifierEditor.h"
 #include "VirtualAmplifierProcessor.h"
-
-#include <juce_gui_basics/juce_gui_basics.h>
 
 juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
 {
@@ -11,5 +10,5 @@ juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
 
 juce::AudioProcessorEditor* VirtualAmplifierProcessor::createEditor()
 {
-    return new juce::GenericAudioProcessorEditor (*this);
+    return new VirtualAmplifierEditor (*this);
 }

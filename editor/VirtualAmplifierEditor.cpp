@@ -1,0 +1,414 @@
+#include "VirtualAmplifierEditor.h"
+
+#include "EditorColours.h"
+#include "EditorFonts.h"
+#include "EqModal.h"
+#include "PedalsModal.h"
+
+#include <BinaryData.h>
+
+namespace
+{
+// Horizontal centres on the front-panel picture, as fractions of the width. The knob centres
+// are (399.5 + 65 k) / 1080 in single precision: knobs and captions share them.
+constexpr float knobCentre (int k) { return (399.5f + 65.0f * (float) k) / 1080.0f; }
+constexpr int numKnobs = 7;
+constexpr const char* knobCaptions[numKnobs] { "BASS", "MID", "TREBLE", "OVERDRIVE", "PRESENCE", "MASTER", "GATE" };
+
+constexpr float powerSwitchCentre = 0.2766798f;
+constexpr float cleanSwitchCentre = 0.3083004f;
+constexpr float leverRow = 0.7f;
+constexpr float pilotLampX = 0.23667985f;
+
+constexpr float minGainDb = -24.0f;
+constexpr float maxGainDb = 24.0f;
+
+juce::Rectangle<int> proportionalBounds (float x, float y, float w, float h)
+{
+    return { juce::roundToInt (x), juce::roundToInt (y), juce::roundToInt (w), juce::roundToInt (h) };
+}
+} // namespace
+
+VirtualAmplifierEditor::VirtualAmplifierEditor (VirtualAmplifierProcessor& p)
+    : juce::AudioProcessorEditor (p), processor (p)
+{
+    // The panel is only a drawing: clicks go through to the editor.
+    cabinetPanel.setInterceptsMouseClicks (false, false);
+
+    backgroundImage = juce::ImageCache::getFromMemory (BinaryData::amp_background_png,
+                                                       BinaryData::amp_background_pngSize);
+
+    setUpKnob (bassKnob, ParamIDs::bass);
+    setUpKnob (midKnob, ParamIDs::mid);
+    setUpKnob (trebleKnob, ParamIDs::treble);
+    setUpKnob (driveKnob, ParamIDs::drive);
+    setUpKnob (presenceKnob, ParamIDs::presence);
+    setUpKnob (masterKnob, ParamIDs::master);
+    setUpKnob (gateKnob, ParamIDs::gate);
+
+    for (auto [lever, id] : { std::pair<juce::ToggleButton*, const char*> { &powerSwitch, ParamIDs::power },
+                              std::pair<juce::ToggleButton*, const char*> { &cleanSwitch, ParamIDs::clean } })
+    {
+        lever->setLookAndFeel (&toggleLookAndFeel);
+        lever->setClickingTogglesState (true);
+        addAndMakeVisible (*lever);
+        buttonAttachments.push_back (std::make_unique<juce::AudioProcessorValueTreeState::ButtonAttachment> (
+            processor.parameterState, id, *lever));
+    }
+
+    // Attachments also call onClick, so the pilot lamp follows power changes from anywhere.
+    powerSwitch.onClick = [this] { repaint(); };
+    cleanSwitch.onClick = [this] { repaint(); };
+
+    resetButton.setLookAndFeel (&buttonLookAndFeel);
+    resetButton.onClick = [this] { processor.resetAllParameters(); };
+    addAndMakeVisible (resetButton);
+
+    // Cabinet block: the selector works in cabinet indexes, never in item IDs.
+    {
+        const auto names = processor.getCabinetNames();
+        for (int i = 0; i < names.size(); ++i)
+            cabinetSelector.addItem (names[i], i + 1);
+
+        cabinetSelector.setSelectedItemIndex (processor.getCabinetIndex(), juce::dontSendNotification);
+
+        cabinetSelector.setColour (juce::ComboBox::backgroundColourId, juce::Colour (0xFF1A1A1A));
+        cabinetSelector.setColour (juce::ComboBox::textColourId, juce::Colours::white);
+        cabinetSelector.setColour (juce::ComboBox::outlineColourId, juce::Colour (0xFF555555));
+        cabinetSelector.setColour (juce::ComboBox::arrowColourId, juce::Colour (0xFFCCCCCC));
+        cabinetSelector.setColour (juce::PopupMenu::backgroundColourId, juce::Colour (0xFF1A1A1A));
+        cabinetSelector.setColour (juce::PopupMenu::textColourId, juce::Colours::white);
+        cabinetSelector.setColour (juce::PopupMenu::highlightedBackgroundColourId, juce::Colour (0xFF3A5A3A));
+
+        cabinetSelector.onChange = [this, numCabinets = names.size()]
+        {
+            const int index = cabinetSelector.getSelectedItemIndex();
+            if (index >= 0 && index < numCabinets)
+                processor.setCabinetIndex (index);
+        };
+
+        addAndMakeVisible (cabinetPanel);
+        addAndMakeVisible (cabinetSelector);
+    }
+
+    eqButton.setLookAndFeel (&buttonLookAndFeel);
+    eqButton.setButtonText ("EQ");
+    eqButton.onClick = [this] { openEqOverlay(); };
+    addAndMakeVisible (eqButton);
+
+    pedalsButton.setLookAndFeel (&pedalsButtonLookAndFeel);
+    pedalsButton.setButtonText ("PEDALS");
+    pedalsButton.onClick = [this] { openPedalOverlay(); };
+    addAndMakeVisible (pedalsButton);
+
+    outputLabel.setText ("OUTPUT", juce::dontSendNotification);
+    inputLabel.setText ("INPUT", juce::dontSendNotification);
+    for (auto* label : { &outputLabel, &inputLabel })
+    {
+        label->setFont (EditorFonts::arialBold (9.0f));
+        label->setJustificationType (juce::Justification::centredLeft);
+        label->setColour (juce::Label::textColourId, juce::Colours::white.withAlpha (0.45f));
+        label->setInterceptsMouseClicks (false, false);
+    }
+    addAndMakeVisible (outputLabel);
+    addAndMakeVisible (inputLabel);
+
+    setUpGainFader (outputSlider, ParamIDs::output);
+    setUpGainFader (inputSlider, ParamIDs::input);
+
+    outputDownButton.onClick = [this] { nudgeOutputGain (-1.0f); };
+    outputUpButton.onClick = [this] { nudgeOutputGain (1.0f); };
+    inputDownButton.onClick = [this] { nudgeInputGain (-1.0f); };
+    inputUpButton.onClick = [this] { nudgeInputGain (1.0f); };
+    for (auto* step : { &outputDownButton, &outputUpButton, &inputDownButton, &inputUpButton })
+    {
+        step->setLookAndFeel (&buttonLookAndFeel);
+        addAndMakeVisible (*step);
+    }
+
+    loadIrButton.setLookAndFeel (&buttonLookAndFeel);
+    loadIrButton.onClick = [this] { chooseImpulseResponse(); };
+    addAndMakeVisible (loadIrButton);
+
+    addAndMakeVisible (levelMeter);
+
+    setSize (1280, 480);
+    setResizable (true, true);
+    setResizeLimits (640, 155, 3000, 1500);
+    startTimerHz (30);
+
+    // A freshly opened editor always starts with the reverb pedal off.
+    processor.resetReverb();
+}
+
+VirtualAmplifierEditor::~VirtualAmplifierEditor()
+{
+    stopTimer();
+
+    for (auto* control : std::initializer_list<juce::Component*> {
+             &powerSwitch, &cleanSwitch, &loadIrButton, &resetButton, &pedalsButton, &eqButton,
+             &outputSlider, &outputDownButton, &outputUpButton, &inputSlider, &inputDownButton, &inputUpButton,
+             &bassKnob, &midKnob, &trebleKnob, &driveKnob, &presenceKnob, &masterKnob, &gateKnob })
+        control->setLookAndFeel (nullptr);
+}
+
+void VirtualAmplifierEditor::setUpKnob (juce::Slider& slider, const juce::String& parameterID)
+{
+    slider.setLookAndFeel (&knobLookAndFeel);
+    slider.setSliderStyle (juce::Slider::RotaryHorizontalVerticalDrag);
+    slider.setTextBoxStyle (juce::Slider::NoTextBox, false, 0, 0);
+    addAndMakeVisible (slider);
+
+    sliderAttachments.push_back (std::make_unique<juce::AudioProcessorValueTreeState::SliderAttachment> (
+        processor.parameterState, parameterID, slider));
+
+    // The middle of the range, not the parameter's default (treble's default is 7.5, this gives 5).
+    if (auto* parameter = processor.parameterState.getParameter (parameterID))
+        slider.setDoubleClickReturnValue (true, parameter->convertFrom0to1 (0.5f), juce::ModifierKeys::altModifier);
+}
+
+void VirtualAmplifierEditor::setUpGainFader (juce::Slider& slider, const juce::String& parameterID)
+{
+    slider.setLookAndFeel (&sliderLookAndFeel);
+    slider.setSliderStyle (juce::Slider::LinearHorizontal);
+    slider.setTextBoxStyle (juce::Slider::NoTextBox, false, 0, 0);
+    slider.setRange (minGainDb, maxGainDb, 0.1);
+    addAndMakeVisible (slider);
+
+    sliderAttachments.push_back (std::make_unique<juce::AudioProcessorValueTreeState::SliderAttachment> (
+        processor.parameterState, parameterID, slider));
+
+    if (auto* parameter = processor.parameterState.getParameter (parameterID))
+        slider.setDoubleClickReturnValue (true, parameter->convertFrom0to1 (0.5f), juce::ModifierKeys::altModifier);
+}
+
+void VirtualAmplifierEditor::nudgeGain (const juce::String& parameterID, float stepDb)
+{
+    auto* parameter = processor.parameterState.getParameter (parameterID);
+    auto* rawValue = processor.parameterState.getRawParameterValue (parameterID);
+
+    if (parameter == nullptr || rawValue == nullptr)
+        return;
+
+    const float value = juce::jlimit (minGainDb, maxGainDb, rawValue->load() + stepDb);
+    parameter->setValueNotifyingHost (parameter->convertTo0to1 (value));
+}
+
+void VirtualAmplifierEditor::nudgeInputGain (float stepDb)  { nudgeGain (ParamIDs::input, stepDb); }
+void VirtualAmplifierEditor::nudgeOutputGain (float stepDb) { nudgeGain (ParamIDs::output, stepDb); }
+
+juce::Rectangle<int> VirtualAmplifierEditor::knobCaptionArea (int width, int height, int knobIndex)
+{
+    const float w = (float) width;
+    const float h = (float) height;
+    return { (int) (w * knobCentre (knobIndex) - 40.0f), (int) (h * 0.625f - 10.0f), 80, 20 };
+}
+
+juce::Rectangle<int> VirtualAmplifierEditor::leverCaptionArea (int width, int height, float centre, bool below)
+{
+    const float w = (float) width;
+    const float h = (float) height;
+    const float y = below ? h * 0.08f + h * leverRow - 10.0f
+                          : h * leverRow - h * 0.08f - 10.0f;
+    return { (int) (w * centre - 30.0f), (int) y, 60, 20 };
+}
+
+void VirtualAmplifierEditor::paint (juce::Graphics& g)
+{
+    g.fillAll (EditorColours::windowFill);
+
+    // Stretched, not letter-boxed: the controls are placed in fractions of the window.
+    if (backgroundImage.isValid())
+        g.drawImage (backgroundImage, getLocalBounds().toFloat(), juce::RectanglePlacement::stretchToFit);
+
+    drawPilotLamp (g, pilotLampX, leverRow, powerSwitch.getToggleState());
+
+    g.setColour (EditorColours::engravingColour);
+    g.setFont (EditorFonts::arialBold (11.0f));
+    for (int k = 0; k < numKnobs; ++k)
+        g.drawText (knobCaptions[k], knobCaptionArea (getWidth(), getHeight(), k), juce::Justification::centred, false);
+
+    // The clean switch's lever up is the clean channel, down the crunch channel.
+    g.setFont (EditorFonts::arialBold (10.0f));
+    g.drawText ("CLEAN", leverCaptionArea (getWidth(), getHeight(), cleanSwitchCentre, false), juce::Justification::centred, true);
+    g.drawText ("CRUNCH", leverCaptionArea (getWidth(), getHeight(), cleanSwitchCentre, true), juce::Justification::centred, true);
+    g.drawText ("POWER", leverCaptionArea (getWidth(), getHeight(), powerSwitchCentre, false), juce::Justification::centred, true);
+}
+
+void VirtualAmplifierEditor::drawPilotLamp (juce::Graphics& g, float relativeX, float relativeY, bool lit) const
+{
+    const float u = (float) getWidth() * 0.008f;
+    const float cx = (float) getWidth() * relativeX;
+    const float cy = (float) getHeight() * relativeY;
+    const float b = u * 1.6f;
+    const auto lamp = lit ? EditorColours::lampOnColour : EditorColours::lampOffColour;
+
+    auto fillCircle = [&g, cx, cy] (float radius)
+    {
+        g.fillEllipse (cx - radius, cy - radius, 2.0f * radius, 2.0f * radius);
+    };
+
+    // Bezel and ring
+    g.setGradientFill (juce::ColourGradient (juce::Colour (0xFFE0E0E0), cx - b, cy - b,
+                                             juce::Colour (0xFF444444), cx + b, cy + b, false));
+    fillCircle (b);
+    g.setColour (juce::Colour (0xFF151515));
+    const float ring = u * 1.15f;
+    g.drawEllipse (cx - ring, cy - ring, 2.0f * ring, 2.0f * ring, 1.5f);
+
+    if (lit)
+    {
+        g.setGradientFill (juce::ColourGradient (EditorColours::lampOnColour.withAlpha (0.6f), cx, cy,
+                                                 juce::Colours::transparentBlack, cx + u * 4.5f, cy, true));
+        fillCircle (u * 4.5f);
+    }
+
+    // Lens, highlight and lower reflection
+    g.setGradientFill (juce::ColourGradient (lamp.brighter (0.5f), cx - 0.4f * u, cy - 0.4f * u,
+                                             lamp.darker (0.8f), cx + 0.5f * u, cy + 0.5f * u, true));
+    fillCircle (u);
+
+    g.setColour (juce::Colours::white.withAlpha (lit ? 0.9f : 0.25f));
+    g.fillEllipse (cx - 0.45f * u, cy - 0.75f * u, 0.9f * u, 0.5f * u);
+
+    g.setColour (juce::Colours::white.withAlpha (lit ? 0.35f : 0.05f));
+    g.fillEllipse (cx - 0.3f * u, cy + 0.3f * u, 0.6f * u, 0.4f * u);
+}
+
+void VirtualAmplifierEditor::resized()
+{
+    const int width = getWidth();
+    const int height = getHeight();
+    const float w = (float) width;
+    const float h = (float) height;
+
+    juce::Slider* knobs[numKnobs] { &bassKnob, &midKnob, &trebleKnob, &driveKnob, &presenceKnob, &masterKnob, &gateKnob };
+    for (int k = 0; k < numKnobs; ++k)
+        knobs[k]->setBounds (proportionalBounds (w * knobCentre (k) - (w * 0.048f) * 0.5f,
+                                                 h * 0.725f - (h * 0.19f) * 0.5f,
+                                                 w * 0.048f, h * 0.19f));
+
+    for (auto [lever, centre] : { std::pair<juce::ToggleButton*, float> { &powerSwitch, powerSwitchCentre },
+                                  std::pair<juce::ToggleButton*, float> { &cleanSwitch, cleanSwitchCentre } })
+        lever->setBounds (proportionalBounds (w * centre - (w * 0.02f) * 0.5f,
+                                              h * leverRow - (h * 0.13f) * 0.5f,
+                                              w * 0.02f, h * 0.13f));
+
+    // The right-hand blocks keep their pixel sizes, anchored to the corners.
+    loadIrButton.setBounds (width - 177, height - 26, 168, 22);
+    levelMeter.setBounds (width - 177, height - 46, 168, 16);
+    inputLabel.setBounds (width - 177, height - 136, 168, 11);
+    outputLabel.setBounds (width - 177, height - 85, 168, 11);
+    inputDownButton.setBounds (width - 177, height - 123, 24, 22);
+    inputUpButton.setBounds (width - 33, height - 123, 24, 22);
+    inputSlider.setBounds (width - 151, height - 123, 116, 22);
+    outputDownButton.setBounds (width - 177, height - 72, 24, 22);
+    outputUpButton.setBounds (width - 33, height - 72, 24, 22);
+    outputSlider.setBounds (width - 151, height - 72, 116, 22);
+    resetButton.setBounds (10, 10, 70, 22);
+    pedalsButton.setBounds (10, height - 50, 128, 36);
+    cabinetPanel.setBounds (width - 219, 8, 210, 98);
+    cabinetSelector.setBounds (width - 212, 47, 196, 24);
+    eqButton.setBounds (width - 212, 75, 196, 24);
+
+    cabinetSelector.toFront (false);
+    eqButton.toFront (false);
+
+    // An open overlay covers the whole editor, the EQ above the pedalboard.
+    if (pedalOverlay != nullptr)
+    {
+        pedalOverlay->setBounds (getLocalBounds());
+        pedalOverlay->toFront (false);
+    }
+
+    if (eqOverlay != nullptr)
+    {
+        eqOverlay->setBounds (getLocalBounds());
+        eqOverlay->toFront (false);
+    }
+}
+
+void VirtualAmplifierEditor::timerCallback()
+{
+    levelMeter.updateLevels (processor.outputLevelLeft.load(), processor.outputLevelRight.load());
+    levelMeter.repaint();
+
+    // Follow cabinet changes made elsewhere without sending onChange back to the processor.
+    const int cabinetIndex = processor.getCabinetIndex();
+    if (cabinetIndex != cabinetSelector.getSelectedItemIndex())
+        cabinetSelector.setSelectedItemIndex (cabinetIndex, juce::dontSendNotification);
+}
+
+void VirtualAmplifierEditor::chooseImpulseResponse()
+{
+    irChooser = std::make_unique<juce::FileChooser> ("Selecionar Impulse Response (.wav)...",
+                                                     juce::File::getSpecialLocation (juce::File::userHomeDirectory),
+                                                     "*.wav", true, false, nullptr);
+
+    // Asynchronous: the button returns at once and the chooser dies with the editor.
+    irChooser->launchAsync (juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles,
+                            [this] (const juce::FileChooser& chooser)
+                            {
+                                const auto file = chooser.getResult();
+                                if (file.existsAsFile())
+                                    processor.loadCustomImpulseResponse (file);
+                            });
+}
+
+void VirtualAmplifierEditor::openPedalOverlay()
+{
+    if (pedalOverlay != nullptr)
+    {
+        pedalOverlay->toFront (true);
+    }
+    else
+    {
+        pedalOverlay = std::make_unique<PedalsModal> (processor, &knobLookAndFeel, [this] { closePedalOverlay(); });
+        addAndMakeVisible (*pedalOverlay);
+    }
+
+    resized();
+}
+
+void VirtualAmplifierEditor::openEqOverlay()
+{
+    if (eqOverlay != nullptr)
+    {
+        eqOverlay->toFront (true);
+    }
+    else
+    {
+        eqOverlay = std::make_unique<EqModal> (processor, &buttonLookAndFeel, [this] { closeEqOverlay(); });
+        addAndMakeVisible (*eqOverlay);
+    }
+
+    resized();
+}
+
+// The overlays ask to be closed from inside their own click handlers, so the destruction is
+// posted: nothing of the overlay (its button, its callback) may be freed while it is running.
+void VirtualAmplifierEditor::closePedalOverlay()
+{
+    juce::MessageManager::callAsync ([safeThis = juce::Component::SafePointer<VirtualAmplifierEditor> (this),
+                                      closing = pedalOverlay.get()]
+    {
+        if (safeThis != nullptr && safeThis->pedalOverlay.get() == closing && closing != nullptr)
+        {
+            safeThis->pedalOverlay.reset();
+            safeThis->resized();
+        }
+    });
+}
+
+void VirtualAmplifierEditor::closeEqOverlay()
+{
+    juce::MessageManager::callAsync ([safeThis = juce::Component::SafePointer<VirtualAmplifierEditor> (this),
+                                      closing = eqOverlay.get()]
+    {
+        if (safeThis != nullptr && safeThis->eqOverlay.get() == closing && closing != nullptr)
+        {
+            safeThis->eqOverlay.reset();
+            safeThis->resized();
+        }
+    });
+}
