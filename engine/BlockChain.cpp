@@ -145,7 +145,8 @@ bool VirtualAmplifierProcessor::sanitiseInput (juce::AudioBuffer<float>& buffer)
     {
         float* x = buffer.getWritePointer (ch);
         for (int i = 0; i < buffer.getNumSamples(); ++i)
-            x[i] = std::isfinite (x[i]) ? juce::jlimit (-maxSaneInput, maxSaneInput, x[i]) : 0.0f;
+            if (! (std::abs (x[i]) <= maxSaneInput))
+                x[i] = 0.0f; // clamped, it would still fill the delay and the envelopes with garbage
     }
 
     return true;

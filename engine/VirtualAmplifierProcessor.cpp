@@ -1,5 +1,7 @@
 #include "VirtualAmplifierProcessor.h"
 
+#include "cabinet/ImpulseResponseFile.h"
+
 VirtualAmplifierProcessor::RawParameters::RawParameters (juce::AudioProcessorValueTreeState& state)
 {
     auto get = [&state] (const char* id)
@@ -58,7 +60,11 @@ VirtualAmplifierProcessor::VirtualAmplifierProcessor()
     pedalLevelCompensation.setGainLinear (0.0f);
 }
 
-VirtualAmplifierProcessor::~VirtualAmplifierProcessor() = default;
+VirtualAmplifierProcessor::~VirtualAmplifierProcessor()
+{
+    delete offeredImpulseResponse.exchange (nullptr);
+    collectTakenImpulseResponses();
+}
 
 bool VirtualAmplifierProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
 {
@@ -82,9 +88,15 @@ void VirtualAmplifierProcessor::loadCustomImpulseResponse (const juce::File& fil
     if (! file.existsAsFile())
         return;
 
-    cabinetConvolution.loadImpulseResponse (file, juce::dsp::Convolution::Stereo::yes,
-                                            juce::dsp::Convolution::Trim::yes, 0,
-                                            juce::dsp::Convolution::Normalise::yes);
+    // A file without usable audio still selects "Custom IR"; the convolver keeps playing
+    // what it had (its one-sample pass-through before the first good file).
+    collectTakenImpulseResponses();
+    if (auto response = ImpulseResponseFile::read (file))
+    {
+        auto* offer = new OfferedImpulseResponse { std::move (response->samples), response->sampleRate };
+        delete offeredImpulseResponse.exchange (offer); // one the audio thread never took
+        ++impulseResponsesAccepted;
+    }
     customIrLoaded = true;
 
     if (auto* choice = dynamic_cast<juce::AudioParameterChoice*> (parameterState.getParameter (ParamIDs::cabinet)))

@@ -65,6 +65,10 @@ public:
     void processReverb (juce::dsp::AudioBlock<float> block);
 
     bool isCustomIrLoaded() const noexcept { return customIrLoaded.load(); }
+    // Files that held usable audio and were passed on towards the convolver, and whether the
+    // last of them still waits for the audio thread to take it.
+    int getImpulseResponsesAccepted() const noexcept { return impulseResponsesAccepted.load(); }
+    bool isImpulseResponseWaiting() const noexcept { return offeredImpulseResponse.load() != nullptr; }
     // Length in samples of the response the convolver is currently playing (0 before any load).
     int getCustomIrSize() const noexcept { return (int) cabinetConvolution.getCurrentIRSize(); }
     int getLastCabinetIndex() const noexcept { return lastCabinetIndex; }
@@ -122,7 +126,12 @@ private:
         std::array<std::atomic<float>*, ParamIDs::numEqBands> eqBands;
     };
 
-    static float valueOf (const std::atomic<float>* p) noexcept { return p->load (std::memory_order_relaxed); }
+    // A host may set a parameter to NaN; 0 lies inside every parameter's range.
+    static float valueOf (const std::atomic<float>* p) noexcept
+    {
+        const float v = p->load (std::memory_order_relaxed);
+        return std::isfinite (v) ? v : 0.0f;
+    }
     static bool isOn (const std::atomic<float>* p) noexcept { return valueOf (p) > 0.5f; }
     int currentCabinetIndex() const noexcept { return (int) valueOf (raw.cabinet); }
 
@@ -143,6 +152,8 @@ private:
     bool sanitiseInput (juce::AudioBuffer<float>& buffer) noexcept;
     void recoverFromNonFiniteState() noexcept;
     void storeOutputLevels (float left, float right) noexcept;
+    void takeOfferedImpulseResponse() noexcept;
+    void collectTakenImpulseResponses() noexcept;
     static void applyBlockGain (juce::AudioBuffer<float>& buffer, float gain) noexcept;
     static float onePoleCoefficient (float sampleRate, float seconds) noexcept;
 
@@ -173,6 +184,14 @@ private:
 
     CabinetChain cabinetChain;
     std::atomic<bool> customIrLoaded { false };
+
+    // The convolver's load calls must come from the thread that runs it, so a decoded file
+    // is offered here by the message thread and taken by the audio thread, wait-free. The
+    // emptied holders go back through `takenImpulseResponses` to be freed off the audio thread.
+    struct OfferedImpulseResponse { juce::AudioBuffer<float> samples; double sampleRate = 0.0; };
+    std::atomic<OfferedImpulseResponse*> offeredImpulseResponse { nullptr };
+    std::array<std::atomic<OfferedImpulseResponse*>, 4> takenImpulseResponses {};
+    std::atomic<int> impulseResponsesAccepted { 0 };
     int lastCabinetIndex = -1;
 
     std::atomic<bool> isPrepared { false };

@@ -39,9 +39,37 @@ void VirtualAmplifierProcessor::updateCabinetFilters (int cabinetIndex, double s
     }
 }
 
+void VirtualAmplifierProcessor::takeOfferedImpulseResponse() noexcept
+{
+    // Only with a free slot to hand the emptied holder back; otherwise the next block takes it.
+    auto free = std::find_if (takenImpulseResponses.begin(), takenImpulseResponses.end(),
+                              [] (const auto& slot) { return slot.load() == nullptr; });
+    if (free == takenImpulseResponses.end())
+        return;
+
+    if (auto* offer = offeredImpulseResponse.exchange (nullptr))
+    {
+        // Moves the samples into the loader's command: no allocation here.
+        cabinetConvolution.loadImpulseResponse (std::move (offer->samples), offer->sampleRate,
+                                                juce::dsp::Convolution::Stereo::yes,
+                                                juce::dsp::Convolution::Trim::yes,
+                                                juce::dsp::Convolution::Normalise::yes);
+        free->store (offer);
+    }
+}
+
+void VirtualAmplifierProcessor::collectTakenImpulseResponses() noexcept
+{
+    for (auto& slot : takenImpulseResponses)
+        delete slot.exchange (nullptr);
+}
+
 void VirtualAmplifierProcessor::processCabinet (juce::dsp::AudioBlock<float> block)
 {
     const juce::dsp::ProcessContextReplacing<float> context (block);
+
+    if (offeredImpulseResponse.load (std::memory_order_relaxed) != nullptr)
+        takeOfferedImpulseResponse();
 
     if (currentCabinetIndex() == ParameterTable::customIrCabinetIndex && customIrLoaded.load())
         cabinetConvolution.process (context);

@@ -1,0 +1,57 @@
+#include "ImpulseResponseFile.h"
+
+#include <juce_audio_formats/juce_audio_formats.h>
+
+#include <filesystem>
+
+namespace ImpulseResponseFile
+{
+std::optional<Response> read (const juce::File& file)
+{
+    // A pipe would block the message thread and a device never ends.
+    if (std::error_code error; ! std::filesystem::is_regular_file (file.getFullPathName().toStdString(), error))
+        return std::nullopt;
+
+    juce::AudioFormatManager formats;
+    formats.registerBasicFormats();
+    const std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (file));
+
+    if (reader == nullptr || reader->numChannels < 1 || reader->lengthInSamples < 1
+        || ! (reader->sampleRate >= minSampleRate && reader->sampleRate <= maxSampleRate))
+        return std::nullopt;
+
+    // The header's length is only a claim: cap it before sizing anything by it.
+    const auto length = (int) juce::jmin (reader->lengthInSamples, (juce::int64) (maxSeconds * reader->sampleRate));
+    const int channels = juce::jmin (2, (int) reader->numChannels);
+
+    Response response;
+    response.sampleRate = reader->sampleRate;
+    response.samples.setSize (channels, length);
+    response.samples.clear();
+
+    if (! reader->read (response.samples.getArrayOfWritePointers(), channels, 0, length))
+        return std::nullopt;
+
+    float peak = 0.0f;
+    for (int ch = 0; ch < channels; ++ch)
+    {
+        auto* x = response.samples.getWritePointer (ch);
+        for (int i = 0; i < length; ++i)
+        {
+            if (! std::isfinite (x[i]))
+                x[i] = 0.0f;
+            peak = juce::jmax (peak, std::abs (x[i]));
+        }
+    }
+
+    // Below the convolver's -80 dB trim threshold the response would trim to nothing.
+    if (! (peak >= 1.0e-4f))
+        return std::nullopt;
+
+    // The convolver normalises by energy; huge samples would overflow that sum to infinity.
+    if (peak > 1.0f)
+        response.samples.applyGain (1.0f / peak);
+
+    return response;
+}
+} // namespace ImpulseResponseFile
