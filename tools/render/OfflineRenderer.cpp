@@ -4,12 +4,20 @@
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
+#include <filesystem>
+
 namespace
 {
 constexpr juce::int64 maxStateFileBytes = 16 * 1024 * 1024;
 constexpr double irLoadTimeoutSeconds = 20.0;
 
 RenderOutcome failure (const juce::String& message) { return { false, message }; }
+
+bool isRegularFile (const juce::File& file)
+{
+    std::error_code error;
+    return std::filesystem::is_regular_file (file.getFullPathName().toStdString(), error);
+}
 
 juce::String kindName (ParameterKind kind)
 {
@@ -22,11 +30,20 @@ juce::String kindName (ParameterKind kind)
     return {};
 }
 
+// File::replaceWithData ignores a failed write (a full disk) and would still move the
+// partial file into place; here every step is checked before the old file is replaced.
 bool writeFileAtomically (const juce::File& target, const juce::MemoryBlock& data)
 {
     juce::TemporaryFile temp (target);
-    return temp.getFile().replaceWithData (data.getData(), data.getSize())
-        && temp.overwriteTargetFileWithTemporary();
+    {
+        juce::FileOutputStream out (temp.getFile());
+        if (! out.openedOk() || ! out.write (data.getData(), data.getSize()))
+            return false;
+        out.flush();
+        if (out.getStatus().failed())
+            return false;
+    }
+    return temp.overwriteTargetFileWithTemporary();
 }
 
 RenderOutcome applyStateAndSettings (VirtualAmplifierProcessor& processor, const RenderOptions& options)
@@ -36,12 +53,16 @@ RenderOutcome applyStateAndSettings (VirtualAmplifierProcessor& processor, const
         const auto& file = *options.stateFile;
         if (! file.existsAsFile())
             return failure ("cannot read state '" + file.getFullPathName() + "': no such file");
-        if (file.getSize() > maxStateFileBytes)
-            return failure ("state '" + file.getFullPathName() + "' is too large to be a saved state");
+        // A device or a pipe would be read for ever (/dev/zero) or block (a FIFO).
+        if (! isRegularFile (file))
+            return failure ("state '" + file.getFullPathName() + "' is not a regular file");
 
         juce::MemoryBlock data;
-        if (! file.loadFileAsData (data))
+        juce::FileInputStream in (file);
+        if (! in.openedOk())
             return failure ("cannot read state '" + file.getFullPathName() + "'");
+        if (in.readIntoMemoryBlock (data, maxStateFileBytes + 1) > (size_t) maxStateFileBytes)
+            return failure ("state '" + file.getFullPathName() + "' is too large to be a saved state");
 
         const auto xml = juce::AudioProcessor::getXmlFromBinary (data.getData(), (int) data.getSize());
         if (xml == nullptr || ! xml->hasTagName (processor.parameterState.state.getType()))
@@ -55,14 +76,13 @@ RenderOutcome applyStateAndSettings (VirtualAmplifierProcessor& processor, const
         const auto& file = *options.impulseResponse;
         if (! file.existsAsFile())
             return failure ("cannot read impulse response '" + file.getFullPathName() + "': no such file");
+        if (! isRegularFile (file))
+            return failure ("impulse response '" + file.getFullPathName() + "' is not a regular file");
 
-        juce::AudioFormatManager formats;
-        formats.registerBasicFormats();
-        const std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (file));
-        if (reader == nullptr || reader->numChannels < 1 || reader->lengthInSamples < 1 || reader->sampleRate <= 0)
-            return failure ("impulse response '" + file.getFullPathName() + "' is not a readable audio file");
-
+        const int accepted = processor.getImpulseResponsesAccepted();
         processor.loadCustomImpulseResponse (file);
+        if (processor.getImpulseResponsesAccepted() == accepted)
+            return failure ("impulse response '" + file.getFullPathName() + "' holds no usable audio");
     }
 
     for (const auto& [id, value] : options.settings)
@@ -209,6 +229,10 @@ RenderOutcome runRenderer (const RenderOptions& options, const std::function<voi
     }
 
     writer.reset(); // flushes and closes the file before it is moved into place
+
+    // The writer's last flush reports nothing: a file shorter than its samples is a full disk.
+    if (temp.getFile().getSize() < total * 2 * (juce::int64) sizeof (float))
+        return failure ("writing output '" + options.output.getFullPathName() + "' failed (disk full?)");
 
     if (! temp.overwriteTargetFileWithTemporary())
         return failure ("cannot replace output '" + options.output.getFullPathName() + "'");

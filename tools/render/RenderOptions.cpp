@@ -3,6 +3,7 @@
 #include "ParameterTable.h"
 
 #include <cstdlib>
+#include <filesystem>
 
 namespace
 {
@@ -162,6 +163,8 @@ ParsedOptions parseRenderArguments (const juce::StringArray& args, const juce::F
 
     if (! options.input.existsAsFile())
         return fail ("cannot read input '" + positional[0] + "': no such file");
+    if (std::error_code error; ! std::filesystem::is_regular_file (options.input.getFullPathName().toStdString(), error))
+        return fail ("input '" + positional[0] + "' is not a regular file");
 
     const auto sameFile = [] (const juce::File& a, const juce::File& b)
     {
