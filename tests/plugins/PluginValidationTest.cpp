@@ -1,0 +1,72 @@
+// Loads the built VST3 plug-in the way a host does and checks what a host relies on.
+#include "ProcessorFixture.h"
+
+namespace
+{
+// The bundle folder (Brontal.vst3) two levels above the shared object.
+const juce::String vst3Bundle = juce::File (BRONTAL_VST3_BINARY_DIR).getParentDirectory().getParentDirectory().getFullPathName();
+
+std::unique_ptr<juce::AudioPluginInstance> loadVst3 (double sampleRate, int blockSize)
+{
+    juce::VST3PluginFormat format;
+    juce::OwnedArray<juce::PluginDescription> types;
+    format.findAllTypesForFile (types, vst3Bundle);
+    if (types.isEmpty())
+        return nullptr;
+
+    juce::String error;
+    auto instance = format.createInstanceFromDescription (*types[0], sampleRate, blockSize, error);
+    EXPECT_TRUE (error.isEmpty()) << error;
+    return instance;
+}
+} // namespace
+
+TEST (PluginValidation, Vst3LoadsReportsLatencyProcessesAndRestores)
+{
+    auto plugin = loadVst3 (48000.0, 256);
+    ASSERT_NE (plugin, nullptr) << "could not load " << vst3Bundle;
+
+    EXPECT_EQ (plugin->getPluginDescription().name, "Brontal");
+    EXPECT_EQ (plugin->getPluginDescription().manufacturerName, "Brontal Audio");
+    EXPECT_EQ (plugin->getTotalNumInputChannels(), 2);
+    EXPECT_EQ (plugin->getTotalNumOutputChannels(), 2);
+
+    juce::StringArray names;
+    for (auto* parameter : plugin->getParameters())
+        names.add (parameter->getName (64));
+    EXPECT_GE (names.size(), 44);
+    EXPECT_TRUE (names.contains ("Overdrive"));
+    EXPECT_TRUE (names.contains ("EQ 10"));
+
+    // The plug-in knows its latency once prepared; a host that has not yet handled the
+    // asynchronous change notice reads it on its next preparation.
+    plugin->prepareToPlay (48000.0, 256);
+    plugin->releaseResources();
+    plugin->prepareToPlay (48000.0, 256);
+    EXPECT_EQ (plugin->getLatencySamples(), 60); // the 4x oversampler's 59.5 samples, rounded
+
+    auto buffer = testing_support::sine (2, 256, 48000.0, 220.0, 0.5f);
+    juce::MidiBuffer midi;
+    float level = 0.0f;
+    for (int block = 0; block < 40; ++block)
+    {
+        auto chunk = testing_support::sine (2, 256, 48000.0, 220.0, 0.5f);
+        plugin->processBlock (chunk, midi);
+        ASSERT_TRUE (testing_support::allFinite (chunk));
+        level = juce::jmax (level, chunk.getMagnitude (0, 0, 256));
+    }
+    EXPECT_GT (level, 1.0e-3f);
+
+    // State written by one instance restores in another.
+    auto* drive = plugin->getParameters()[names.indexOf ("Overdrive")];
+    drive->setValueNotifyingHost (0.35f);
+    juce::MemoryBlock state;
+    plugin->getStateInformation (state);
+
+    auto second = loadVst3 (48000.0, 256);
+    ASSERT_NE (second, nullptr);
+    second->setStateInformation (state.getData(), (int) state.getSize());
+    EXPECT_NEAR (second->getParameters()[names.indexOf ("Overdrive")]->getValue(), 0.35f, 1.0e-4f);
+
+    plugin->releaseResources();
+}
