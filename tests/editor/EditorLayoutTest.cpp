@@ -1,0 +1,112 @@
+// Where the editor puts its controls and captions, at the default size and at the extremes.
+#include "EditorTestAccess.h"
+#include "ProcessorFixture.h"
+
+namespace
+{
+using Access = VirtualAmplifierEditorTestAccess;
+
+TEST (EditorLayout, DefaultSizeLinesControlsUpWithThePanel)
+{
+    VirtualAmplifierProcessor processor;
+    VirtualAmplifierEditor editor (processor);
+    Access access (editor);
+
+    ASSERT_EQ (editor.getWidth(), 1280);
+    ASSERT_EQ (editor.getHeight(), 480);
+
+    const int knobX[] { 443, 520, 597, 674, 751, 828, 905 };
+    const int captionX[] { 433, 510, 587, 664, 741, 818, 895 };
+    for (int k = 0; k < 7; ++k)
+    {
+        EXPECT_EQ (access.knobs()[(size_t) k]->getBounds(), juce::Rectangle<int> (knobX[k], 302, 61, 91)) << "knob " << k;
+        EXPECT_EQ (Access::knobCaptionArea (1280, 480, k), juce::Rectangle<int> (captionX[k], 290, 80, 20)) << "caption " << k;
+    }
+
+    EXPECT_EQ (access.powerSwitch().getBounds(), juce::Rectangle<int> (341, 305, 26, 62));
+    EXPECT_EQ (access.cleanSwitch().getBounds(), juce::Rectangle<int> (382, 305, 26, 62));
+    EXPECT_EQ (Access::leverCaptionArea (1280, 480, 0.2766798f, false).getPosition(), juce::Point<int> (324, 287)); // POWER
+    EXPECT_EQ (Access::leverCaptionArea (1280, 480, 0.3083004f, false).getPosition(), juce::Point<int> (364, 287)); // CLEAN
+    EXPECT_EQ (Access::leverCaptionArea (1280, 480, 0.3083004f, true).getPosition(), juce::Point<int> (364, 364));  // CRUNCH
+
+    // Corner-anchored blocks
+    EXPECT_EQ (access.loadIrButton().getBounds(), juce::Rectangle<int> (1103, 454, 168, 22));
+    EXPECT_EQ (access.levelMeter().getBounds(), juce::Rectangle<int> (1103, 434, 168, 16));
+    EXPECT_EQ (access.inputSlider().getBounds(), juce::Rectangle<int> (1129, 357, 116, 22));
+    EXPECT_EQ (access.outputUpButton().getBounds(), juce::Rectangle<int> (1247, 408, 24, 22));
+    EXPECT_EQ (access.pedalsButton().getBounds(), juce::Rectangle<int> (10, 430, 128, 36));
+    EXPECT_EQ (access.cabinetSelector().getBounds(), juce::Rectangle<int> (1068, 47, 196, 24));
+    EXPECT_EQ (access.eqButton().getBounds(), juce::Rectangle<int> (1068, 75, 196, 24));
+}
+
+TEST (EditorLayout, ExtremeSizesKeepEveryRectangleInsideTheWindow)
+{
+    VirtualAmplifierProcessor processor;
+    VirtualAmplifierEditor editor (processor);
+    Access access (editor);
+
+    auto* constrainer = editor.getConstrainer();
+    ASSERT_NE (constrainer, nullptr);
+    EXPECT_EQ (constrainer->getMinimumWidth(), 640);
+    EXPECT_EQ (constrainer->getMinimumHeight(), 155);
+    EXPECT_EQ (constrainer->getMaximumWidth(), 3000);
+    EXPECT_EQ (constrainer->getMaximumHeight(), 1500);
+
+    for (auto [w, h] : { std::pair { 640, 155 }, std::pair { 3000, 1500 }, std::pair { 641, 157 } })
+    {
+        SCOPED_TRACE (juce::String (w) + "x" + juce::String (h));
+        editor.setSize (w, h);
+        const juce::Rectangle<int> window (0, 0, w, h);
+
+        for (auto* child : editor.getChildren())
+        {
+            const auto b = child->getBounds();
+            EXPECT_TRUE (b.getWidth() > 0 && b.getHeight() > 0 && window.contains (b))
+                << child->getName() << " at " << b.toString();
+        }
+
+        for (int k = 0; k < 7; ++k)
+            EXPECT_TRUE (window.contains (Access::knobCaptionArea (w, h, k))) << "caption " << k;
+
+        // Proportional controls follow the window; the right-hand blocks keep their pixel size.
+        EXPECT_EQ (access.knobs()[0]->getWidth(), juce::roundToInt ((float) w * 0.048f));
+        EXPECT_EQ (access.loadIrButton().getBounds().getBottomRight(), juce::Point<int> (w - 9, h - 4));
+        EXPECT_EQ (access.levelMeter().getWidth(), 168);
+
+        // The picture is stretched over the whole window, not letter-boxed: the blue covering
+        // is still under the nameplate row and the panel under the knob row.
+        const auto image = editor_test::render (editor);
+        const auto covering = image.getPixelAt (w / 2, juce::roundToInt ((float) h * 0.12f));
+        EXPECT_GT (covering.getBlue(), covering.getRed() + 20) << covering.toDisplayString (true);
+        const auto panel = image.getPixelAt (juce::roundToInt ((float) w * 0.25f), juce::roundToInt ((float) h * 0.62f));
+        EXPECT_GT (panel.getBrightness(), 0.5f) << panel.toDisplayString (true);
+    }
+}
+
+TEST (EditorLayout, DrawnBlocksSplitTheirInnerArea)
+{
+    // The "PEDALS" button at its editor size
+    const auto pedals = PedalsButtonLookAndFeel::layoutFor ({ 0, 0, 128, 36 });
+    EXPECT_EQ (pedals.inner, juce::Rectangle<float> (8.0f, 5.0f, 112.0f, 26.0f));
+    EXPECT_FLOAT_EQ (pedals.iconWidth, 30.0f);
+    EXPECT_EQ (pedals.textArea, juce::Rectangle<int> (45, 6, 75, 24));
+
+    // A button too small for anything collapses to empty areas, never negative ones.
+    const auto tiny = PedalsButtonLookAndFeel::layoutFor ({ 0, 0, 10, 6 });
+    EXPECT_GE (tiny.iconBox.getWidth(), 0.0f);
+    EXPECT_GE (tiny.textArea.getWidth(), 0);
+    EXPECT_GE (tiny.textArea.getHeight(), 0);
+
+    // The cabinet panel at its editor size
+    const auto cabinet = CabinetBlockPanel::layoutFor (210);
+    EXPECT_EQ (cabinet.iconBox, juce::Rectangle<float> (9.5f, 6.5f, 30.0f, 26.0f));
+    EXPECT_NEAR (cabinet.speakerRadius, 3.984f, 1.0e-4f);
+    const juce::Point<float> speakers[] { { 18.5f, 14.25f }, { 30.5f, 14.25f }, { 18.5f, 24.75f }, { 30.5f, 24.75f } };
+    for (size_t i = 0; i < 4; ++i)
+    {
+        EXPECT_NEAR (cabinet.speakerCentres[i].x, speakers[i].x, 1.0e-4f) << i;
+        EXPECT_NEAR (cabinet.speakerCentres[i].y, speakers[i].y, 1.0e-4f) << i;
+    }
+    EXPECT_EQ (cabinet.headingArea, juce::Rectangle<int> (48, 6, 153, 28));
+}
+} // namespace
