@@ -1,0 +1,425 @@
+// Real-time factor, allocations and latency of the whole processor, one table per run.
+//
+//   brontal-bench [--input guitar.flac] [--seconds 4] [--configs default,clean,...]
+//                 [--rates 44100,48000,96000] [--blocks 32,64,128,512] [--tmp DIR]
+//
+// The real-time factor is audio seconds processed per CPU second of the processing thread.
+#include "VirtualAmplifierProcessor.h"
+
+#include <juce_audio_formats/juce_audio_formats.h>
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <functional>
+#include <map>
+#include <new>
+
+// ---------------------------------------------------------------------------------------------
+// Allocation counting on the processing thread only.
+namespace
+{
+thread_local bool countingThisThread = false;
+thread_local long allocationsThisThread = 0;
+
+void noteAllocation() noexcept
+{
+    if (countingThisThread)
+        ++allocationsThisThread;
+}
+} // namespace
+
+void* operator new (std::size_t size)
+{
+    noteAllocation();
+    if (void* p = std::malloc (size == 0 ? 1 : size))
+        return p;
+    throw std::bad_alloc();
+}
+void* operator new[] (std::size_t size) { return operator new (size); }
+void* operator new (std::size_t size, const std::nothrow_t&) noexcept
+{
+    noteAllocation();
+    return std::malloc (size == 0 ? 1 : size);
+}
+void* operator new[] (std::size_t size, const std::nothrow_t& t) noexcept { return operator new (size, t); }
+void* operator new (std::size_t size, std::align_val_t align)
+{
+    noteAllocation();
+    const auto a = (std::size_t) align;
+    if (void* p = std::aligned_alloc (a, ((size + a - 1) / a) * a))
+        return p;
+    throw std::bad_alloc();
+}
+void* operator new[] (std::size_t size, std::align_val_t align) { return operator new (size, align); }
+void operator delete (void* p) noexcept { std::free (p); }
+void operator delete[] (void* p) noexcept { std::free (p); }
+void operator delete (void* p, std::size_t) noexcept { std::free (p); }
+void operator delete[] (void* p, std::size_t) noexcept { std::free (p); }
+void operator delete (void* p, std::align_val_t) noexcept { std::free (p); }
+void operator delete[] (void* p, std::align_val_t) noexcept { std::free (p); }
+void operator delete (void* p, std::size_t, std::align_val_t) noexcept { std::free (p); }
+void operator delete[] (void* p, std::size_t, std::align_val_t) noexcept { std::free (p); }
+
+namespace
+{
+double threadCpuSeconds()
+{
+    timespec ts {};
+    clock_gettime (CLOCK_THREAD_CPUTIME_ID, &ts);
+    return (double) ts.tv_sec + 1.0e-9 * (double) ts.tv_nsec;
+}
+
+void setParam (VirtualAmplifierProcessor& p, const char* id, float value)
+{
+    auto* param = p.parameterState.getParameter (id);
+    jassert (param != nullptr);
+    param->setValueNotifyingHost (param->convertTo0to1 (value));
+}
+
+// ---------------------------------------------------------------------------------------------
+struct Config
+{
+    const char* name;
+    const char* description;
+    double irSeconds; // 0: built-in cabinet
+    std::function<void (VirtualAmplifierProcessor&)> apply;
+};
+
+void allPedalsFull (VirtualAmplifierProcessor& p)
+{
+    for (auto* id : { ParamIDs::pedCompOn, ParamIDs::pedBoostOn, ParamIDs::pedDistOn, ParamIDs::pedChorusOn,
+                      ParamIDs::pedDelayOn, ParamIDs::pedReverbOn })
+        setParam (p, id, 1.0f);
+
+    for (auto* id : { ParamIDs::pedCompAmount, ParamIDs::pedCompSustain, ParamIDs::pedBoostDrive,
+                      ParamIDs::pedBoostTone, ParamIDs::pedDistDrive, ParamIDs::pedDistTone, ParamIDs::pedDistLevel,
+                      ParamIDs::pedChorusRate, ParamIDs::pedChorusDepth, ParamIDs::pedChorusMix,
+                      ParamIDs::pedDelayTime, ParamIDs::pedDelayFeedback, ParamIDs::pedDelayMix,
+                      ParamIDs::reverbMix, ParamIDs::reverbSize, ParamIDs::reverbDamping })
+        setParam (p, id, 10.0f);
+}
+
+const std::vector<Config>& configs()
+{
+    static const std::vector<Config> list {
+        { "default", "all parameters at their defaults", 0.0, [] (auto&) {} },
+        { "clean", "clean switch on", 0.0, [] (auto& p) { setParam (p, ParamIDs::clean, 1.0f); } },
+        { "pedals", "every pedal on, full settings, reverb", 0.0, allPedalsFull },
+        { "ir0.5", "Custom IR, 0.5 s stereo", 0.5, [] (auto&) {} },
+        { "ir2", "Custom IR, 2 s stereo", 2.0, [] (auto&) {} },
+        { "pedals+ir1", "every pedal + reverb + Custom IR 1 s stereo", 1.0, allPedalsFull },
+        { "eq", "post-cabinet EQ active (all ten bands moved)", 0.0, [] (auto& p)
+          {
+              const float gains[] { 3.0f, -2.0f, 4.5f, -6.0f, 2.0f, 1.5f, -3.0f, 5.0f, -1.0f, 2.5f };
+              for (int b = 0; b < ParamIDs::numEqBands; ++b)
+                  setParam (p, ParamIDs::eqBands[(size_t) b], gains[b]);
+          } },
+    };
+    return list;
+}
+
+// Stereo decaying noise, the shape of a cabinet or room response, written once per rate.
+juce::File impulseResponseFile (const juce::File& dir, double seconds, double sampleRate)
+{
+    auto file = dir.getChildFile ("ir_" + juce::String (seconds) + "s_" + juce::String ((int) sampleRate) + ".wav");
+    if (file.existsAsFile())
+        return file;
+
+    const int length = (int) std::lround (seconds * sampleRate);
+    juce::AudioBuffer<float> ir (2, length);
+    juce::Random random (1234);
+    for (int ch = 0; ch < 2; ++ch)
+        for (int i = 0; i < length; ++i)
+            ir.setSample (ch, i, (random.nextFloat() * 2.0f - 1.0f)
+                                     * std::exp (-6.9f * (float) i / (float) length));
+
+    juce::WavAudioFormat wav;
+    std::unique_ptr<juce::AudioFormatWriter> writer (
+        wav.createWriterFor (new juce::FileOutputStream (file), sampleRate, 2, 24, {}, 0));
+    if (writer == nullptr || ! writer->writeFromAudioSampleBuffer (ir, 0, length))
+    {
+        std::fprintf (stderr, "cannot write %s\n", file.getFullPathName().toRawUTF8());
+        std::exit (1);
+    }
+    return file;
+}
+
+// The guitar take resampled to `sampleRate`, stereo; or a synthetic pluck pattern.
+juce::AudioBuffer<float> loadInput (const juce::File& file, double sampleRate)
+{
+    juce::AudioBuffer<float> out;
+
+    if (file != juce::File())
+    {
+        juce::AudioFormatManager formats;
+        formats.registerBasicFormats();
+        std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (file));
+        if (reader == nullptr)
+        {
+            std::fprintf (stderr, "cannot read %s\n", file.getFullPathName().toRawUTF8());
+            std::exit (1);
+        }
+
+        juce::AudioBuffer<float> source ((int) reader->numChannels, (int) reader->lengthInSamples);
+        reader->read (&source, 0, source.getNumSamples(), 0, true, true);
+
+        const double ratio = reader->sampleRate / sampleRate;
+        const int length = (int) ((double) source.getNumSamples() / ratio) - 8;
+        out.setSize (2, length);
+        for (int ch = 0; ch < 2; ++ch)
+        {
+            juce::LagrangeInterpolator interpolator;
+            interpolator.process (ratio, source.getReadPointer (juce::jmin (ch, source.getNumChannels() - 1)),
+                                  out.getWritePointer (ch), length);
+        }
+        return out;
+    }
+
+    // Decaying harmonic plucks, a new note every half second.
+    const int length = (int) (4.0 * sampleRate);
+    out.setSize (2, length);
+    const double notes[] { 82.4, 110.0, 146.8, 196.0, 246.9, 329.6, 164.8, 123.5 };
+    for (int i = 0; i < length; ++i)
+    {
+        const double t = (double) i / sampleRate;
+        const int n = (int) (t / 0.5);
+        const double local = t - 0.5 * n;
+        double s = 0.0;
+        for (int h = 1; h <= 12; ++h)
+            s += std::sin (juce::MathConstants<double>::twoPi * notes[n % 8] * h * local) / h;
+        const auto v = (float) (0.25 * s * std::exp (-4.0 * local));
+        out.setSample (0, i, v);
+        out.setSample (1, i, v);
+    }
+    return out;
+}
+
+struct Result
+{
+    double realTimeFactor = 0.0;
+    long allocations = 0;
+};
+
+void processBlock (VirtualAmplifierProcessor& p, juce::AudioBuffer<float>& block)
+{
+    juce::MidiBuffer midi;
+    p.processBlock (block, midi);
+}
+
+// The convolver swaps its response in from inside process(): run until it plays the new one
+// and the crossfade is over.
+bool waitForImpulseResponse (VirtualAmplifierProcessor& p, juce::AudioBuffer<float>& block, int expectedLength,
+                             double sampleRate)
+{
+    const auto started = juce::Time::getMillisecondCounterHiRes();
+    while (p.getCustomIrSize() < expectedLength / 2)
+    {
+        if (juce::Time::getMillisecondCounterHiRes() - started > 30000.0)
+            return false;
+        block.clear();
+        processBlock (p, block);
+        juce::Thread::sleep (1);
+    }
+    for (int done = 0; done < (int) (0.1 * sampleRate); done += block.getNumSamples())
+    {
+        block.clear();
+        processBlock (p, block);
+    }
+    return true;
+}
+
+Result run (const Config& config, double sampleRate, int blockSize, const juce::AudioBuffer<float>& input,
+            double seconds, const juce::File& tmpDir)
+{
+    VirtualAmplifierProcessor p;
+    p.setRateAndBufferSizeDetails (sampleRate, blockSize);
+    p.prepareToPlay (sampleRate, blockSize);
+    config.apply (p);
+
+    juce::AudioBuffer<float> block (2, blockSize);
+
+    if (config.irSeconds > 0.0)
+    {
+        p.loadCustomImpulseResponse (impulseResponseFile (tmpDir, config.irSeconds, sampleRate));
+        if (! waitForImpulseResponse (p, block, (int) (config.irSeconds * sampleRate), sampleRate))
+        {
+            std::fprintf (stderr, "the convolver did not take the response\n");
+            std::exit (1);
+        }
+    }
+
+    const int inputLength = input.getNumSamples();
+    int position = 0;
+    auto nextBlock = [&]
+    {
+        for (int ch = 0; ch < 2; ++ch)
+        {
+            float* dest = block.getWritePointer (ch);
+            for (int i = 0, pos = position; i < blockSize; ++i, pos = (pos + 1 == inputLength ? 0 : pos + 1))
+                dest[i] = input.getSample (ch, pos);
+        }
+        position = (position + blockSize) % inputLength;
+        processBlock (p, block);
+    };
+
+    // Warm-up: the first parameter read, the cabinet design and cold caches.
+    for (int done = 0; done < (int) (0.25 * sampleRate); done += blockSize)
+        nextBlock();
+
+    const long numBlocks = juce::jmax (1L, (long) (seconds * sampleRate / blockSize));
+
+    allocationsThisThread = 0;
+    countingThisThread = true;
+    const double start = threadCpuSeconds();
+    for (long b = 0; b < numBlocks; ++b)
+        nextBlock();
+    const double cpu = threadCpuSeconds() - start;
+    countingThisThread = false;
+
+    Result r;
+    r.realTimeFactor = (double) numBlocks * blockSize / sampleRate / juce::jmax (1.0e-9, cpu);
+    r.allocations = allocationsThisThread;
+    return r;
+}
+
+// Delay of the impulse's main peak (parabolic sub-sample estimate) through a transparent
+// setting: clean, low drive, gate open, a one-sample Custom IR, flat tone stack.
+double measureImpulseDelay (double sampleRate, int blockSize, const juce::File& tmpDir, int& reported)
+{
+    auto unitIr = tmpDir.getChildFile ("unit_" + juce::String ((int) sampleRate) + ".wav");
+    {
+        juce::AudioBuffer<float> ir (2, 4);
+        ir.clear();
+        ir.setSample (0, 0, 0.5f);
+        ir.setSample (1, 0, 0.5f);
+        unitIr.deleteFile();
+        juce::WavAudioFormat wav;
+        std::unique_ptr<juce::AudioFormatWriter> writer (
+            wav.createWriterFor (new juce::FileOutputStream (unitIr), sampleRate, 2, 24, {}, 0));
+        writer->writeFromAudioSampleBuffer (ir, 0, 4);
+    }
+
+    VirtualAmplifierProcessor p;
+    p.setRateAndBufferSizeDetails (sampleRate, blockSize);
+    p.prepareToPlay (sampleRate, blockSize);
+    setParam (p, ParamIDs::clean, 1.0f);
+    setParam (p, ParamIDs::drive, 0.0f);
+    setParam (p, ParamIDs::gate, -100.0f);
+    for (auto* id : { ParamIDs::bass, ParamIDs::mid, ParamIDs::treble, ParamIDs::presence })
+        setParam (p, id, 5.0f);
+
+    juce::AudioBuffer<float> block (2, blockSize);
+    p.loadCustomImpulseResponse (unitIr);
+    if (! waitForImpulseResponse (p, block, 1, sampleRate))
+        return -1.0;
+
+    for (int done = 0; done < (int) sampleRate; done += blockSize)
+    {
+        block.clear();
+        processBlock (p, block);
+    }
+
+    const int length = 8 * blockSize + 1024;
+    std::vector<float> out ((size_t) length, 0.0f);
+    for (int start = 0; start < length; start += blockSize)
+    {
+        block.clear();
+        if (start == 0)
+            block.setSample (0, 0, 0.01f), block.setSample (1, 0, 0.01f);
+        processBlock (p, block);
+        for (int i = 0; i < blockSize && start + i < length; ++i)
+            out[(size_t) (start + i)] = block.getSample (0, i);
+    }
+
+    reported = p.getLatencySamples();
+    int peakIndex = 1;
+    for (int i = 1; i < length - 1; ++i)
+        if (std::abs (out[(size_t) i]) > std::abs (out[(size_t) peakIndex]))
+            peakIndex = i;
+
+    const double a = out[(size_t) peakIndex - 1], b = out[(size_t) peakIndex], c = out[(size_t) peakIndex + 1];
+    const double denominator = a - 2.0 * b + c;
+    return peakIndex + (denominator != 0.0 ? 0.5 * (a - c) / denominator : 0.0);
+}
+
+std::vector<double> parseList (const juce::String& text)
+{
+    std::vector<double> values;
+    for (auto& token : juce::StringArray::fromTokens (text, ",", {}))
+        values.push_back (token.getDoubleValue());
+    return values;
+}
+} // namespace
+
+int main (int argc, char** argv)
+{
+    juce::ScopedJuceInitialiser_GUI juceInit;
+
+    std::map<juce::String, juce::String> options {
+        { "--input", "" }, { "--seconds", "4" }, { "--configs", "" },
+        { "--rates", "44100,48000,96000" }, { "--blocks", "32,64,128,512" }, { "--tmp", "" }
+    };
+    for (int i = 1; i + 1 < argc; i += 2)
+    {
+        if (options.count (argv[i]) == 0)
+        {
+            std::fprintf (stderr, "unknown option %s\n", argv[i]);
+            return 2;
+        }
+        options[argv[i]] = argv[i + 1];
+    }
+
+    const juce::File inputFile = options["--input"].isEmpty() ? juce::File() : juce::File (options["--input"]);
+    const double seconds = options["--seconds"].getDoubleValue();
+    const auto rates = parseList (options["--rates"]);
+    const auto blocks = parseList (options["--blocks"]);
+
+    juce::TemporaryFile tmpHolder;
+    const juce::File tmpDir = options["--tmp"].isNotEmpty() ? juce::File (options["--tmp"])
+                                                             : tmpHolder.getFile();
+    tmpDir.createDirectory();
+
+    std::vector<const Config*> selected;
+    for (const auto& c : configs())
+        if (options["--configs"].isEmpty()
+            || juce::StringArray::fromTokens (options["--configs"], ",", {}).contains (c.name))
+            selected.push_back (&c);
+
+    std::printf ("Input: %s; %.1f s of audio per measurement, stereo\n",
+                 inputFile == juce::File() ? "synthetic plucks" : inputFile.getFullPathName().toRawUTF8(), seconds);
+    std::printf ("Real-time factor (audio s / processing-thread CPU s) and allocations on the processing thread\n\n");
+    std::printf ("%-11s %7s %6s %10s %7s\n", "config", "rate", "block", "RT factor", "allocs");
+
+    long totalAllocations = 0;
+    for (double rate : rates)
+    {
+        const auto input = loadInput (inputFile, rate);
+        for (const auto* config : selected)
+            for (double blockSize : blocks)
+            {
+                const auto r = run (*config, rate, (int) blockSize, input, seconds, tmpDir);
+                totalAllocations += r.allocations;
+                std::printf ("%-11s %7d %6d %9.1fx %7ld\n", config->name, (int) rate, (int) blockSize,
+                             r.realTimeFactor, r.allocations);
+                std::fflush (stdout);
+            }
+    }
+
+    std::printf ("\nConfigurations:\n");
+    for (const auto* config : selected)
+        std::printf ("  %-11s %s\n", config->name, config->description);
+
+    std::printf ("\nLatency: impulse peak through a transparent setting (clean, drive 0, one-sample IR)\n");
+    std::printf ("%7s %6s %10s %9s\n", "rate", "block", "reported", "measured");
+    for (double rate : rates)
+    {
+        int reported = 0;
+        const double measured = measureImpulseDelay (rate, 128, tmpDir, reported);
+        std::printf ("%7d %6d %10d %9.2f\n", (int) rate, 128, reported, measured);
+    }
+
+    std::printf ("\nAllocations on the processing thread, all configurations: %ld\n", totalAllocations);
+    return totalAllocations == 0 ? 0 : 1;
+}
