@@ -248,9 +248,10 @@ TEST_F (PedalsModalTest, FootswitchFollowsParameterChangedElsewhere)
 // Sizes down to nothing: no negative rectangle anywhere, and pedals with no width are not drawn.
 TEST_F (PedalsModalTest, SmallSizesKeepRectanglesNonNegative)
 {
-    struct SizeCase { int width, height; bool pedalsDrawn; };
-    const SizeCase cases[] { { 640, 155, true }, { 640, 480, true }, { 107, 480, false }, { 52, 480, false },
-                             { 300, 60, true }, { 20, 20, false }, { 0, 0, false } };
+    // (width - 52 - 50) / 6, and never below 0.
+    struct SizeCase { int width, height, pedalWidth; };
+    const SizeCase cases[] { { 640, 155, 89 }, { 640, 480, 89 }, { 300, 60, 33 }, { 107, 480, 0 },
+                             { 52, 480, 0 }, { 20, 20, 0 }, { 0, 0, 0 } };
 
     for (const auto& c : cases)
     {
@@ -263,12 +264,12 @@ TEST_F (PedalsModalTest, SmallSizesKeepRectanglesNonNegative)
         for (int i = 0; i < PedalsModal::numPedals; ++i)
         {
             EXPECT_TRUE (isNonNegative (overlay->getPedalBounds (i)));
-            EXPECT_EQ (overlay->getPedalBounds (i).getWidth() >= 1, c.pedalsDrawn);
+            EXPECT_EQ (overlay->getPedalBounds (i).getWidth(), c.pedalWidth);
         }
 
         const auto image = paintOverBackdrop (*overlay);
 
-        // The footswitch cap is the brightest thing the overlay paints around the LED and switch.
+        // Inside the footswitch areas only a painted cap is bright; pedals with no width paint none.
         if (c.height == 480)
         {
             float brightest = 0.0f;
@@ -279,7 +280,7 @@ TEST_F (PedalsModalTest, SmallSizesKeepRectanglesNonNegative)
                     for (int x = area.getX(); x < area.getRight(); ++x)
                         brightest = std::max (brightest, brightness (image.getPixelAt (x, y)));
             }
-            EXPECT_EQ (brightest > 120.0f, c.pedalsDrawn) << brightest;
+            EXPECT_EQ (brightest > 120.0f, c.pedalWidth > 0) << brightest;
         }
     }
 }
