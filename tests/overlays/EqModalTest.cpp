@@ -175,8 +175,10 @@ TEST (EqModalLifetime, RepeatedOpenClickAndCloseFromItsOwnButton)
     {
         overlay = std::make_unique<EqModal> (processor, &buttonLook, [&]
         {
-            ++closes;
+            // Like an editor that re-lays itself out after destroying the overlay: the
+            // callback keeps using its captures once the overlay is gone.
             overlay.reset();
+            ++closes;
         });
         overlay->setBounds (0, 0, round % 2 == 0 ? 1280 : 640, round % 2 == 0 ? 480 : 155);
 
