@@ -452,6 +452,7 @@ def save_jpeg(im, path, lo_kb=300, hi_kb=500):
 # ------------------------------------------------------------------- pedals
 
 PEDAL_W, PEDAL_H = 800, 1328
+PLATE_Y0, PLATE_Y1 = 195, 425      # printed control plate behind the app's knob captions and knobs
 PEDALS = [
     ("COMP", (0.10, 0.28, 0.62), (0.94, 0.92, 0.86)),
     ("BOOST", (0.10, 0.44, 0.20), (0.94, 0.92, 0.86)),
@@ -534,6 +535,18 @@ def make_pedal(index, label, paint, ink):
     text = text_mask(shape, label, fsize, 400, 671, tracking=6)
     ink_wear = np.clip((smooth_noise(rng, H, W, 3) + 0.7 * fbm(rng, H, W, 20, 3) - 1.6) * 1.5, 0, 1)
     print_a = vmax([border * 0.85, rules * 0.9, text]) * (1 - ink_wear) * (1 - metal_show)
+
+    # dark control plate under the knob row: the app prints light captions there, which need
+    # contrast on every paint. Own generator, so the rest of the wear pattern stays as it was.
+    prng = np.random.default_rng(200 + index)
+    # ragged top and bottom edges; the sides end under the border line
+    band = np.maximum(PLATE_Y0 - yy, yy - PLATE_Y1) + 0.45 * smooth_noise(prng, H, W, 2) + 0.8 * smooth_noise(prng, H, W, 9)
+    pd = np.maximum(bd, band)
+    rim = np.exp(-np.abs(pd) / 4)
+    plate_wear = np.clip((smooth_noise(prng, H, W, 2) + 0.8 * fbm(prng, H, W, 14, 3) - 3.0 + 1.7 * rim) * 1.5, 0, 1)
+    plate_a = cover(pd) * (1 - plate_wear) * (1 - metal_show)
+    plate_c = 0.05 + 0.14 * paint_c
+    paint_rgb = over(paint_rgb, plate_c * (0.60 + 0.40 * diff)[..., None] + (0.12 * nh ** 24)[..., None], plate_a)
     paint_rgb = over(paint_rgb, np.array(ink, F32) * (0.55 + 0.45 * diff)[..., None] + (0.06 * nh ** 18)[..., None], print_a)
 
     alu = (0.60 + 0.05 * brushed(rng, H, W, 20, 4)[1]) * (0.45 + 0.55 * lam) + 0.35 * nh ** 25
