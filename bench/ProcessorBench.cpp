@@ -1,7 +1,7 @@
 // Real-time factor, allocations and latency of the whole processor, one table per run.
 //
 //   brontal-bench [--input guitar.flac] [--seconds 4] [--configs default,clean,...]
-//                 [--rates 44100,48000,96000] [--blocks 32,64,128,512] [--tmp DIR]
+//                 [--rates 44100,48000,96000] [--blocks 32,64,128,512] [--tmp DIR] [--latency 0|1]
 //
 // The real-time factor is audio seconds processed per CPU second of the processing thread.
 #include "VirtualAmplifierProcessor.h"
@@ -359,7 +359,8 @@ int main (int argc, char** argv)
 
     std::map<juce::String, juce::String> options {
         { "--input", "" }, { "--seconds", "4" }, { "--configs", "" },
-        { "--rates", "44100,48000,96000" }, { "--blocks", "32,64,128,512" }, { "--tmp", "" }
+        { "--rates", "44100,48000,96000" }, { "--blocks", "32,64,128,512" }, { "--tmp", "" },
+        { "--latency", "1" }
     };
     for (int i = 1; i + 1 < argc; i += 2)
     {
@@ -411,6 +412,8 @@ int main (int argc, char** argv)
     for (const auto* config : selected)
         std::printf ("  %-11s %s\n", config->name, config->description);
 
+    if (options["--latency"].getIntValue() != 0)
+    {
     std::printf ("\nLatency: impulse peak through a transparent setting (clean, drive 0, one-sample IR)\n");
     std::printf ("%7s %6s %10s %9s\n", "rate", "block", "reported", "measured");
     for (double rate : rates)
@@ -418,6 +421,7 @@ int main (int argc, char** argv)
         int reported = 0;
         const double measured = measureImpulseDelay (rate, 128, tmpDir, reported);
         std::printf ("%7d %6d %10d %9.2f\n", (int) rate, 128, reported, measured);
+    }
     }
 
     std::printf ("\nAllocations on the processing thread, all configurations: %ld\n", totalAllocations);

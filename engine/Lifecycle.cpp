@@ -10,9 +10,7 @@ void VirtualAmplifierProcessor::prepareToPlay (double sampleRate, int maximumExp
     const auto numChannels = (juce::uint32) juce::jmax (1, getTotalNumOutputChannels());
     const juce::dsp::ProcessSpec spec { sampleRate, blockSize, numChannels };
 
-    oversampler = std::make_unique<juce::dsp::Oversampling<float>> (
-        (size_t) numChannels, 2, juce::dsp::Oversampling<float>::filterHalfBandFIREquiripple, true, false);
-    oversampler->initProcessing ((size_t) blockSize);
+    oversampler = std::make_unique<HalfBandOversampler> ((size_t) numChannels, (size_t) blockSize);
 
     auto spec4x = spec;
     spec4x.sampleRate = sampleRate * (double) oversampler->getOversamplingFactor();

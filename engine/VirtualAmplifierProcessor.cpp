@@ -49,10 +49,6 @@ VirtualAmplifierProcessor::VirtualAmplifierProcessor()
       parameterState (*this, nullptr, "Parameters", ParameterTable::createLayout()),
       raw (parameterState)
 {
-    preampChain.get<shaperSoftIndex>().functionToUse = &Waveshapers::soft;
-    preampChain.get<shaperExpIndex>().functionToUse = &Waveshapers::exponential;
-    preampChain.get<shaperHardIndex>().functionToUse = &Waveshapers::hard;
-
     masterGain.setGainLinear (0.0f);
     masterGain.setRampDurationSeconds (0.0);
     outputGain.setGainLinear (0.0f);

@@ -1,6 +1,8 @@
 #pragma once
 
 #include "ParameterTable.h"
+#include "amp/HalfBandOversampler.h"
+#include "amp/PreampChain.h"
 #include "amp/Waveshapers.h"
 #include "cabinet/CabinetVoicings.h"
 
@@ -91,14 +93,8 @@ public:
 
 private:
     using Filter = juce::dsp::StateVariableTPTFilter<float>;
-    using Shaper = juce::dsp::WaveShaper<float, float (*) (float)>;
     using PeakFilter = juce::dsp::ProcessorDuplicator<juce::dsp::IIR::Filter<float>,
                                                       juce::dsp::IIR::Coefficients<float>>;
-
-    enum PreampStage { preampGainIndex, preampHighPassIndex, shaperSoftIndex, preampLowPassAIndex,
-                       shaperExpIndex, preampLowPassBIndex, shaperHardIndex };
-    using PreampChain = juce::dsp::ProcessorChain<juce::dsp::Gain<float>, Filter, Shaper, Filter,
-                                                  Shaper, Filter, Shaper>;
 
     enum CabinetStage { cabHighPassIndex, cabPeak1Index, cabPeak2Index, cabPeak3Index, cabPeak4Index,
                         cabLowPass1Index, cabLowPass2Index };
@@ -159,7 +155,7 @@ private:
 
     RawParameters raw;
 
-    std::unique_ptr<juce::dsp::Oversampling<float>> oversampler;
+    std::unique_ptr<HalfBandOversampler> oversampler;
     PreampChain preampChain;
     juce::dsp::Convolution cabinetConvolution;
     juce::dsp::Gain<float> masterGain;

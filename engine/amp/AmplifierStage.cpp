@@ -10,8 +10,8 @@ void VirtualAmplifierProcessor::updateParameters()
     const float drive = valueOf (raw.drive);
     const bool clean = isOn (raw.clean);
 
-    preampChain.get<preampGainIndex>().setGainDecibels (5.55812931f * drive + 0.75f * valueOf (raw.input)
-                                                         - (clean ? 35.0f : 0.0f));
+    preampChain.setGainDecibels (5.55812931f * drive + 0.75f * valueOf (raw.input)
+                                 - (clean ? 35.0f : 0.0f));
     masterGain.setGainDecibels ((valueOf (raw.master) + 48.0f) * 0.55f - 48.0f + 6.67296982f);
     outputGain.setGainDecibels (valueOf (raw.output));
 
@@ -135,7 +135,7 @@ void VirtualAmplifierProcessor::inputLimiter (juce::AudioBuffer<float>& buffer)
 void VirtualAmplifierProcessor::processPreamp (juce::dsp::AudioBlock<float> block)
 {
     auto upsampled = oversampler->processSamplesUp (block);
-    preampChain.process (juce::dsp::ProcessContextReplacing<float> (upsampled));
+    preampChain.process (upsampled);
     oversampler->processSamplesDown (block);
 }
 
@@ -169,21 +169,21 @@ void VirtualAmplifierProcessor::applyDriveCompensation (juce::AudioBuffer<float>
 
 float VirtualAmplifierProcessor::getPreampGainLinear() const noexcept
 {
-    return preampChain.get<preampGainIndex>().getGainLinear();
+    return preampChain.getGainLinear();
 }
 
 void VirtualAmplifierProcessor::setPreampFilters()
 {
-    auto& highPass = preampChain.get<preampHighPassIndex>();
+    auto& highPass = preampChain.preampHighPass;
     highPass.setType (juce::dsp::StateVariableTPTFilterType::highpass);
     highPass.setCutoffFrequency (720.0f);
     highPass.setResonance (0.707f);
 
-    auto& lowPassA = preampChain.get<preampLowPassAIndex>();
+    auto& lowPassA = preampChain.preampLowPassA;
     lowPassA.setType (juce::dsp::StateVariableTPTFilterType::lowpass);
     lowPassA.setCutoffFrequency (6500.0f);
 
-    auto& lowPassB = preampChain.get<preampLowPassBIndex>();
+    auto& lowPassB = preampChain.preampLowPassB;
     lowPassB.setType (juce::dsp::StateVariableTPTFilterType::lowpass);
     lowPassB.setCutoffFrequency (12000.0f);
 }

@@ -1,0 +1,194 @@
+// The 4x FIR oversampler as block convolutions. The sums run in the same order as in
+// juce::dsp::Oversampling2TimesEquirippleFIR, so the output is the same sample for sample.
+#include "HalfBandOversampler.h"
+#include "SimdMath.h"
+
+#include <algorithm>
+
+using SimdMath::Vec;
+
+namespace
+{
+// Lanes of over-read at the end of the history lines: whole vectors may run past the block.
+constexpr size_t padding = SimdMath::lanes;
+
+// The transition widths and stopband levels juce::dsp::Oversampling uses for half-band
+// equiripple FIR stages with maximum quality; computed in float as it does.
+struct StageDesign { float transitionWidth, stopbandDb; };
+
+StageDesign stageDesign (int stage, bool upsampling)
+{
+    const auto n = (float) stage;
+    const float width = (upsampling ? 0.10f : 0.12f) * (stage == 0 ? 0.5f : 1.0f);
+    const float startDb = upsampling ? -90.0f : -75.0f;
+    return { width, startDb + 10.0f * n };
+}
+
+// out[i] = sum over j of fir[2j] * (line[i + j] + line[half + i - j]), j ascending, for
+// 0 <= i < count: the symmetric half of a half-band filter on a contiguous history line.
+inline void symmetricPairs (const float* line, const float* fir, size_t half, float* out, size_t count) noexcept
+{
+    const size_t pairs = (half + 1) / 2;
+    size_t i = 0;
+
+    for (; i + 2 * SimdMath::lanes <= count; i += 2 * SimdMath::lanes)
+    {
+        Vec a = SimdMath::splat (0.0f), b = SimdMath::splat (0.0f);
+        for (size_t j = 0; j < pairs; ++j)
+        {
+            const Vec f = SimdMath::splat (fir[2 * j]);
+            a += (SimdMath::load (line + i + j) + SimdMath::load (line + half + i - j)) * f;
+            b += (SimdMath::load (line + i + j + 4) + SimdMath::load (line + half + i - j + 4)) * f;
+        }
+        SimdMath::store (out + i, a);
+        SimdMath::store (out + i + 4, b);
+    }
+
+    for (; i < count; ++i)
+    {
+        float sum = 0.0f;
+        for (size_t j = 0; j < pairs; ++j)
+            sum += (line[i + j] + line[half + i - j]) * fir[2 * j];
+        out[i] = sum;
+    }
+}
+} // namespace
+
+std::vector<float> HalfBandOversampler::designCoefficients (int stage, bool upsampling)
+{
+    const auto design = stageDesign (stage, upsampling);
+    const auto coefficients = juce::dsp::FilterDesign<float>::designFIRLowpassHalfBandEquirippleMethod (
+        design.transitionWidth, design.stopbandDb);
+    const auto* raw = coefficients->getRawCoefficients();
+    return std::vector<float> (raw, raw + coefficients->getFilterOrder() + 1);
+}
+
+HalfBandOversampler::HalfBandOversampler (size_t channels, size_t maximumBlockSize)
+    : numChannels (juce::jmax ((size_t) 1, channels)), maxBlockSize (juce::jmax ((size_t) 1, maximumBlockSize))
+{
+    for (int stage = 0; stage < numStages; ++stage)
+    {
+        const size_t stageInput = maxBlockSize << stage; // samples entering this stage's upsampler
+        up[stage].prepare (designCoefficients (stage, true), numChannels, stageInput);
+        down[stage].prepare (designCoefficients (stage, false), numChannels, stageInput);
+
+        // As juce::dsp::Oversampling sums it: each stage's latency at its own rate, in float.
+        const auto stageLatency = (float) (2 * up[stage].half + 2 * down[stage].half) * 0.5f;
+        latency += stageLatency / (float) (2 << stage);
+    }
+
+    twice.setSize ((int) numChannels, (int) (2 * maxBlockSize));
+    fourTimes.setSize ((int) numChannels, (int) (4 * maxBlockSize));
+    reset();
+}
+
+void HalfBandOversampler::reset() noexcept
+{
+    for (auto& stage : up)   stage.reset();
+    for (auto& stage : down) stage.reset();
+    twice.clear();
+    fourTimes.clear();
+}
+
+juce::dsp::AudioBlock<float> HalfBandOversampler::processSamplesUp (const juce::dsp::AudioBlock<const float>& input) noexcept
+{
+    const size_t n = juce::jmin ((size_t) input.getNumSamples(), maxBlockSize);
+    const size_t channels = juce::jmin ((size_t) input.getNumChannels(), numChannels);
+
+    for (size_t ch = 0; ch < channels; ++ch)
+    {
+        up[0].process (input.getChannelPointer (ch), twice.getWritePointer ((int) ch), n, ch);
+        up[1].process (twice.getReadPointer ((int) ch), fourTimes.getWritePointer ((int) ch), 2 * n, ch);
+    }
+
+    lastInputSize = n;
+    return juce::dsp::AudioBlock<float> (fourTimes).getSubsetChannelBlock (0, channels).getSubBlock (0, 4 * n);
+}
+
+void HalfBandOversampler::processSamplesDown (juce::dsp::AudioBlock<float>& output) noexcept
+{
+    const size_t n = juce::jmin ((size_t) output.getNumSamples(), maxBlockSize);
+    const size_t channels = juce::jmin ((size_t) output.getNumChannels(), numChannels);
+
+    for (size_t ch = 0; ch < channels; ++ch)
+    {
+        down[1].process (fourTimes.getReadPointer ((int) ch), twice.getWritePointer ((int) ch), 2 * n, ch);
+        down[0].process (twice.getReadPointer ((int) ch), output.getChannelPointer (ch), n, ch);
+    }
+}
+
+//==============================================================================
+void HalfBandOversampler::UpStage::prepare (std::vector<float> coefficients, size_t channels, size_t maxInput)
+{
+    fir = std::move (coefficients);
+    half = (fir.size() - 1) / 2;
+    history.assign (channels, std::vector<float> (half + maxInput + padding, 0.0f));
+    even.assign (maxInput + padding, 0.0f);
+}
+
+void HalfBandOversampler::UpStage::reset() noexcept
+{
+    for (auto& line : history)
+        std::fill (line.begin(), line.end(), 0.0f);
+}
+
+void HalfBandOversampler::UpStage::process (const float* in, float* out, size_t numIn, size_t channel) noexcept
+{
+    float* line = history[channel].data();
+
+    // The input enters doubled, as in the zero-stuffing original (exact in binary floating point).
+    for (size_t i = 0; i < numIn; ++i)
+        line[half + i] = 2.0f * in[i];
+
+    symmetricPairs (line, fir.data(), half, even.data(), numIn);
+
+    // The odd phase is the centre tap alone: the input delayed by (half - 1) / 2.
+    const float centre = fir[half];
+    const float* delayed = line + half - (half - 1) / 2;
+    for (size_t i = 0; i < numIn; ++i)
+    {
+        out[2 * i] = even[i];
+        out[2 * i + 1] = delayed[i] * centre;
+    }
+
+    std::copy (line + numIn, line + numIn + half, line);
+}
+
+//==============================================================================
+void HalfBandOversampler::DownStage::prepare (std::vector<float> coefficients, size_t channels, size_t maxOutput)
+{
+    fir = std::move (coefficients);
+    half = (fir.size() - 1) / 2;
+    evenHistory.assign (channels, std::vector<float> (half + maxOutput + padding, 0.0f));
+    oddHistory.assign (channels, std::vector<float> ((half + 1) / 2 + maxOutput + padding, 0.0f));
+}
+
+void HalfBandOversampler::DownStage::reset() noexcept
+{
+    for (auto* lines : { &evenHistory, &oddHistory })
+        for (auto& line : *lines)
+            std::fill (line.begin(), line.end(), 0.0f);
+}
+
+void HalfBandOversampler::DownStage::process (const float* in, float* out, size_t numOut, size_t channel) noexcept
+{
+    float* evenLine = evenHistory[channel].data();
+    float* oddLine = oddHistory[channel].data();
+    const size_t oddDelay = (half + 1) / 2;
+
+    for (size_t i = 0; i < numOut; ++i)
+    {
+        evenLine[half + i] = in[2 * i];
+        oddLine[oddDelay + i] = in[2 * i + 1];
+    }
+
+    symmetricPairs (evenLine, fir.data(), half, out, numOut);
+
+    // The odd phase meets only the centre tap, added last as in the original.
+    const float centre = fir[half];
+    for (size_t i = 0; i < numOut; ++i)
+        out[i] += oddLine[i] * centre;
+
+    std::copy (evenLine + numOut, evenLine + numOut + half, evenLine);
+    std::copy (oddLine + numOut, oddLine + numOut + oddDelay, oddLine);
+}

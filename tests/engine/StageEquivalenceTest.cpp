@@ -1,0 +1,321 @@
+// The restructured stages against straightforward versions of the same formulas built from the
+// framework's own classes: the difference must stay 100 dB below the signal.
+#include "ProcessorFixture.h"
+
+#include "amp/HalfBandOversampler.h"
+#include "amp/PreampChain.h"
+#include "amp/SimdMath.h"
+#include "amp/Waveshapers.h"
+#include "StereoFilters.h"
+
+#include <random>
+
+using namespace testing_support;
+
+namespace
+{
+constexpr double maxErrorDb = -100.0;
+
+// Energy of (test - reference) relative to the energy of reference, in dB; -400 for identical.
+double errorDb (const float* reference, const float* test, size_t n)
+{
+    double signal = 0.0, error = 0.0;
+    for (size_t i = 0; i < n; ++i)
+    {
+        signal += (double) reference[i] * reference[i];
+        error += ((double) test[i] - reference[i]) * ((double) test[i] - reference[i]);
+    }
+    if (error == 0.0)
+        return -400.0;
+    return signal > 0.0 ? 10.0 * std::log10 (error / signal) : 400.0;
+}
+
+double errorDb (const juce::AudioBuffer<float>& reference, const juce::AudioBuffer<float>& test)
+{
+    double worst = -400.0;
+    for (int ch = 0; ch < reference.getNumChannels(); ++ch)
+        worst = juce::jmax (worst, errorDb (reference.getReadPointer (ch), test.getReadPointer (ch),
+                                            (size_t) reference.getNumSamples()));
+    return worst;
+}
+
+// Test material at a given rate: `kind` picks a realistic or an extreme signal.
+enum class Signal { plucks, noise, sweep, square, burstAfterSilence };
+
+juce::AudioBuffer<float> makeSignal (Signal kind, int channels, int length, double sampleRate, float level)
+{
+    juce::AudioBuffer<float> b (channels, length);
+    std::mt19937 rng (42);
+    std::uniform_real_distribution<float> uniform (-1.0f, 1.0f);
+
+    for (int ch = 0; ch < channels; ++ch)
+    {
+        float* x = b.getWritePointer (ch);
+        double phase = 0.0;
+        for (int i = 0; i < length; ++i)
+        {
+            const double t = i / sampleRate;
+            double v = 0.0;
+            switch (kind)
+            {
+                case Signal::plucks:
+                {
+                    const double local = std::fmod (t, 0.25);
+                    const double f0 = 82.41 * (1 + (int) (t / 0.25) % 5) * (ch == 0 ? 1.0 : 1.5);
+                    for (int h = 1; h <= 8; ++h)
+                        v += std::sin (juce::MathConstants<double>::twoPi * f0 * h * local) / h;
+                    v *= std::exp (-12.0 * local) * 0.5;
+                    break;
+                }
+                case Signal::noise: v = uniform (rng); break;
+                case Signal::sweep:
+                    phase += juce::MathConstants<double>::twoPi * (20.0 + (sampleRate * 0.45) * i / length) / sampleRate;
+                    v = std::sin (phase);
+                    break;
+                case Signal::square: v = std::fmod (t * (110.0 + 55.0 * ch), 1.0) < 0.5 ? 1.0 : -1.0; break;
+                case Signal::burstAfterSilence: v = i < length / 2 ? 0.0 : uniform (rng) * 0.2; break;
+            }
+            x[i] = level * (float) v;
+        }
+    }
+    return b;
+}
+
+const Signal allSignals[] { Signal::plucks, Signal::noise, Signal::sweep, Signal::square, Signal::burstAfterSilence };
+
+// Processes `buffer` in blocks of `blockSize` (the last one shorter) with `process (block)`.
+template <typename Process>
+void inBlocks (juce::AudioBuffer<float>& buffer, int blockSize, Process&& process)
+{
+    for (int start = 0; start < buffer.getNumSamples(); start += blockSize)
+    {
+        juce::dsp::AudioBlock<float> block (buffer);
+        process (block.getSubBlock ((size_t) start, (size_t) juce::jmin (blockSize, buffer.getNumSamples() - start)));
+    }
+}
+} // namespace
+
+TEST (StageEquivalence, FastTanhAndExpStayWithinOneMillionthRelative)
+{
+    double worstTanh = 0.0, worstExp = 0.0;
+
+    // Log-spaced magnitudes from 1e-30 to 50 (about 23000 per decade), both signs.
+    for (double m = 1.0e-30; m < 50.0; m *= 1.0001)
+        for (double sign : { -1.0, 1.0 })
+        {
+            const auto x = (float) (sign * m);
+            const double exactTanh = std::tanh ((double) x);
+            worstTanh = juce::jmax (worstTanh, std::abs (SimdMath::tanh (x) - exactTanh) / std::abs (exactTanh));
+
+            if (sign < 0.0 && m <= 87.0)
+            {
+                const double exactExp = std::exp ((double) x);
+                worstExp = juce::jmax (worstExp, std::abs (SimdMath::expNonPositive (x) - exactExp) / exactExp);
+            }
+        }
+
+    EXPECT_LT (worstTanh, 1.0e-6);
+    EXPECT_LT (worstExp, 1.0e-6);
+
+    EXPECT_EQ (SimdMath::tanh (0.0f), 0.0f);
+    EXPECT_EQ (SimdMath::tanh (1.0e4f), 1.0f);
+    EXPECT_EQ (SimdMath::tanh (-std::numeric_limits<float>::infinity()), -1.0f);
+    EXPECT_TRUE (std::isnan (SimdMath::tanh (std::numeric_limits<float>::quiet_NaN())));
+    EXPECT_EQ (SimdMath::expNonPositive (0.0f), 1.0f);
+
+    // A NaN comes through as NaN, so that the processor's recovery still sees it.
+    const auto nan = SimdMath::splat (std::numeric_limits<float>::quiet_NaN());
+    EXPECT_TRUE (std::isnan (SimdMath::expNonPositive (nan)[0]));
+    EXPECT_TRUE (std::isnan (PreampChain::shapeSoft (nan)[0]));
+    EXPECT_TRUE (std::isnan (PreampChain::shapeExponential (nan)[0]));
+    EXPECT_TRUE (std::isnan (PreampChain::shapeHard (nan)[0]));
+
+    // The shapers saturate exactly where the originals do.
+    for (float x : { 50.0f, -50.0f, 1.0e6f, -1.0e6f })
+    {
+        EXPECT_EQ (PreampChain::shapeExponential (SimdMath::splat (x))[0], Waveshapers::exponential (x)) << x;
+        EXPECT_EQ (PreampChain::shapeHard (SimdMath::splat (x))[0], Waveshapers::hard (x)) << x;
+        EXPECT_EQ (PreampChain::shapeSoft (SimdMath::splat (x))[0], Waveshapers::soft (x)) << x;
+    }
+}
+
+TEST (StageEquivalence, OversamplerMatchesTheFrameworkOversampler)
+{
+    // Up, a shaper at 4x (so the downsampler sees new content), down: the same as the
+    // framework's two-stage half-band equiripple FIR oversampler with maximum quality.
+    auto shape = [] (juce::dsp::AudioBlock<float> b)
+    {
+        for (size_t ch = 0; ch < b.getNumChannels(); ++ch)
+            for (size_t i = 0; i < b.getNumSamples(); ++i)
+                b.setSample ((int) ch, (int) i, std::tanh (3.0f * b.getSample ((int) ch, (int) i)));
+    };
+
+    for (int channels : { 1, 2 })
+        for (int blockSize : { 1, 7, 32, 64, 128, 512 })
+            for (auto kind : allSignals)
+            {
+                const int length = 6000;
+                const auto input = makeSignal (kind, channels, length, 48000.0, 0.9f);
+
+                juce::dsp::Oversampling<float> reference ((size_t) channels, 2,
+                    juce::dsp::Oversampling<float>::filterHalfBandFIREquiripple, true, false);
+                reference.initProcessing ((size_t) blockSize);
+                HalfBandOversampler ours ((size_t) channels, (size_t) blockSize);
+
+                ASSERT_EQ (ours.getLatencyInSamples(), reference.getLatencyInSamples());
+                ASSERT_EQ (ours.getOversamplingFactor(), reference.getOversamplingFactor());
+
+                auto expected = input, actual = input;
+                inBlocks (expected, blockSize, [&] (juce::dsp::AudioBlock<float> b)
+                {
+                    shape (reference.processSamplesUp (b));
+                    reference.processSamplesDown (b);
+                });
+                inBlocks (actual, blockSize, [&] (juce::dsp::AudioBlock<float> b)
+                {
+                    shape (ours.processSamplesUp (b));
+                    ours.processSamplesDown (b);
+                });
+
+                EXPECT_LT (errorDb (expected, actual), maxErrorDb)
+                    << "channels " << channels << ", block " << blockSize << ", signal " << (int) kind;
+            }
+}
+
+TEST (StageEquivalence, OversamplerResetStartsFromSilenceAgain)
+{
+    HalfBandOversampler ours (2, 64);
+    auto noise = makeSignal (Signal::noise, 2, 64, 48000.0, 1.0f);
+    juce::dsp::AudioBlock<float> block (noise);
+    ours.processSamplesUp (block);
+    ours.processSamplesDown (block);
+    ours.reset();
+
+    juce::AudioBuffer<float> silence (2, 64);
+    silence.clear();
+    juce::dsp::AudioBlock<float> silent (silence);
+    const auto up = ours.processSamplesUp (silent);
+    for (size_t i = 0; i < up.getNumSamples(); ++i)
+        ASSERT_EQ (up.getSample (0, (int) i), 0.0f);
+    ours.processSamplesDown (silent);
+    EXPECT_EQ (silence.getMagnitude (0, 64), 0.0f);
+}
+
+namespace
+{
+// The preamp as the framework's chain of Gain, StateVariableTPTFilter and WaveShaper over
+// the scalar shaper functions.
+using Svf = juce::dsp::StateVariableTPTFilter<float>;
+using Shaper = juce::dsp::WaveShaper<float, float (*) (float)>;
+using ReferencePreamp = juce::dsp::ProcessorChain<juce::dsp::Gain<float>, Svf, Shaper, Svf, Shaper, Svf, Shaper>;
+
+void setUp (ReferencePreamp& chain, const juce::dsp::ProcessSpec& spec, float gainDb)
+{
+    chain.get<2>().functionToUse = &Waveshapers::soft;
+    chain.get<4>().functionToUse = &Waveshapers::exponential;
+    chain.get<6>().functionToUse = &Waveshapers::hard;
+    chain.prepare (spec);
+    chain.get<0>().setRampDurationSeconds (0.0);
+    chain.get<0>().setGainDecibels (gainDb);
+    chain.get<1>().setType (juce::dsp::StateVariableTPTFilterType::highpass);
+    chain.get<1>().setCutoffFrequency (720.0f);
+    chain.get<1>().setResonance (0.707f);
+    chain.get<3>().setType (juce::dsp::StateVariableTPTFilterType::lowpass);
+    chain.get<3>().setCutoffFrequency (6500.0f);
+    chain.get<5>().setType (juce::dsp::StateVariableTPTFilterType::lowpass);
+    chain.get<5>().setCutoffFrequency (12000.0f);
+}
+
+void setUp (PreampChain& chain, const juce::dsp::ProcessSpec& spec, float gainDb)
+{
+    chain.prepare (spec);
+    chain.setGainDecibels (gainDb);
+    chain.preampHighPass.setType (juce::dsp::StateVariableTPTFilterType::highpass);
+    chain.preampHighPass.setCutoffFrequency (720.0f);
+    chain.preampHighPass.setResonance (0.707f);
+    chain.preampLowPassA.setType (juce::dsp::StateVariableTPTFilterType::lowpass);
+    chain.preampLowPassA.setCutoffFrequency (6500.0f);
+    chain.preampLowPassB.setType (juce::dsp::StateVariableTPTFilterType::lowpass);
+    chain.preampLowPassB.setCutoffFrequency (12000.0f);
+}
+} // namespace
+
+TEST (StageEquivalence, PreampChainMatchesTheFrameworkChain)
+{
+    // Gains: clean at drive 0, the default drive 10, and the highest the knobs reach.
+    const float gainsDb[] { -35.0f, 55.5813f, 73.5813f };
+    // Oversampled block lengths: 4x the host blocks used, and odd lengths for the tails.
+    const int blockSizes[] { 4 * 32, 4 * 64, 4 * 128, 4 * 512, 3, 5 };
+
+    for (double baseRate : { 44100.0, 48000.0, 96000.0 })
+        for (float gainDb : gainsDb)
+            for (int blockSize : blockSizes)
+                for (auto kind : allSignals)
+                    for (int channels : { 1, 2 })
+                    {
+                        const double rate = 4.0 * baseRate;
+                        const juce::dsp::ProcessSpec spec { rate, (juce::uint32) blockSize, (juce::uint32) channels };
+                        // The preamp sees the limiter's output, at most about 1.15 times its ceiling.
+                        const auto input = makeSignal (kind, channels, (int) (rate * 0.05), rate, 0.5f);
+
+                        ReferencePreamp reference;
+                        setUp (reference, spec, gainDb);
+                        PreampChain ours;
+                        setUp (ours, spec, gainDb);
+
+                        auto expected = input, actual = input;
+                        inBlocks (expected, blockSize, [&] (juce::dsp::AudioBlock<float> b)
+                        {
+                            reference.process (juce::dsp::ProcessContextReplacing<float> (b));
+                        });
+                        inBlocks (actual, blockSize, [&] (juce::dsp::AudioBlock<float> b) { ours.process (b); });
+
+                        EXPECT_LT (errorDb (expected, actual), maxErrorDb)
+                            << "rate " << rate << ", gain " << gainDb << ", block " << blockSize
+                            << ", signal " << (int) kind << ", channels " << channels;
+                    }
+}
+
+TEST (StageEquivalence, StereoFilterMatchesTheFrameworkFilterAtEveryType)
+{
+    // Both channels in the lanes of one filter against the framework's per-channel filter,
+    // down to low cutoffs at high rates and for blocks of every length used.
+    using Type = juce::dsp::StateVariableTPTFilterType;
+
+    for (double rate : { 44100.0, 96000.0, 384000.0 })
+        for (auto type : { Type::highpass, Type::bandpass, Type::lowpass })
+            for (float cutoff : { 40.0f, 720.0f, 6500.0f, 12000.0f })
+                for (auto kind : allSignals)
+                    for (int blockSize : { 1, 32, 512 })
+                    {
+                        const int length = (int) (rate * 0.05);
+                        const auto input = makeSignal (kind, 2, length, rate, 1.0f);
+
+                        Svf reference;
+                        reference.prepare ({ rate, (juce::uint32) blockSize, 2 });
+                        reference.setType (type);
+                        reference.setCutoffFrequency (cutoff);
+                        StereoFilters::TptFilter ours;
+                        ours.prepare (rate);
+                        ours.setType (type);
+                        ours.setCutoffFrequency (cutoff);
+
+                        auto expected = input, actual = input;
+                        inBlocks (expected, blockSize, [&] (juce::dsp::AudioBlock<float> b)
+                        {
+                            reference.process (juce::dsp::ProcessContextReplacing<float> (b));
+                        });
+                        inBlocks (actual, blockSize, [&] (juce::dsp::AudioBlock<float> b)
+                        {
+                            float* l = b.getChannelPointer (0);
+                            float* r = b.getChannelPointer (1);
+                            for (int i = 0; i < (int) b.getNumSamples(); ++i)
+                                StereoFilters::scatter (ours.processSample (StereoFilters::gather (l, r, i)), l, r, i);
+                            ours.snapToZero();
+                        });
+
+                        EXPECT_LT (errorDb (expected, actual), maxErrorDb)
+                            << "rate " << rate << ", type " << (int) type << ", cutoff " << cutoff
+                            << ", signal " << (int) kind << ", block " << blockSize;
+                    }
+}
