@@ -169,9 +169,8 @@ void VirtualAmplifierProcessor::recoverFromNonFiniteState() noexcept
     delayLineLeft.reset();
     delayLineRight.reset();
 
-    for (auto& f : toneStack)      f.reset();
-    for (auto& f : eqFiltersLeft)  f.reset();
-    for (auto& f : eqFiltersRight) f.reset();
+    for (auto& f : toneStack) f.reset();
+    for (auto& f : eqFilters) f.reset();
 
     auto finiteOr = [] (float& v, float fallback) { if (! std::isfinite (v)) v = fallback; };
     finiteOr (gateEnvelope, 0.0f);

@@ -4,6 +4,8 @@
 
 #include <juce_dsp/juce_dsp.h>
 
+#include <array>
+
 // Second-order filters that run the left and right channels side by side in the lanes of one
 // vector, [L, R, -, -], so that a chain of them is one loop over the block. Each computes the
 // framework filter it stands for with the same operations in the same order, so results are
@@ -128,4 +130,29 @@ namespace StereoFilters
         Vec v1 {}, v2 {};
         bool active = false;
     };
+
+    // Biquads in series over a block: the left channel in lane 0 and, when `right` is not null,
+    // the right channel in lane 1. Without a right channel its states stay as they were.
+    template <size_t N>
+    void processSeries (std::array<Biquad, N>& filters, float* left, float* right, int numSamples) noexcept
+    {
+        std::array<Biquad, N> before;
+        if (right == nullptr)
+            before = filters;
+
+        for (int i = 0; i < numSamples; ++i)
+        {
+            Vec v = gather (left, right, i);
+            for (auto& f : filters)
+                v = f.processSample (v);
+            scatter (v, left, right, i);
+        }
+
+        for (size_t f = 0; f < N; ++f)
+        {
+            filters[f].snapToZero();
+            if (right == nullptr)
+                filters[f].keepRightState (before[f]);
+        }
+    }
 }

@@ -4,6 +4,8 @@
 #include "amp/HalfBandOversampler.h"
 #include "amp/PreampChain.h"
 #include "amp/Waveshapers.h"
+#include "StereoFilters.h"
+#include "cabinet/CabinetChain.h"
 #include "cabinet/CabinetVoicings.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -93,13 +95,6 @@ public:
 
 private:
     using Filter = juce::dsp::StateVariableTPTFilter<float>;
-    using PeakFilter = juce::dsp::ProcessorDuplicator<juce::dsp::IIR::Filter<float>,
-                                                      juce::dsp::IIR::Coefficients<float>>;
-
-    enum CabinetStage { cabHighPassIndex, cabPeak1Index, cabPeak2Index, cabPeak3Index, cabPeak4Index,
-                        cabLowPass1Index, cabLowPass2Index };
-    using CabinetChain = juce::dsp::ProcessorChain<Filter, PeakFilter, PeakFilter, PeakFilter,
-                                                   PeakFilter, Filter, Filter>;
 
     // Cached handles of the parameters' atomic raw values, looked up once by ID.
     struct RawParameters
@@ -171,10 +166,13 @@ private:
     double preparedSampleRate = 44100.0;
     float inputSagEnvelope = 0.0f;
 
-    // Bass, mid, treble and presence for channel 0, then the same four for channel 1.
-    std::array<juce::IIRFilter, 8> toneStack;
+    // Bass, mid, treble and presence; lane 0 filters channel 0 and lane 1 channel 1.
+    std::array<StereoFilters::Biquad, 4> toneStack;
+    struct ToneStackInputs { float bass, mid, treble, presence; double sampleRate; };
+    ToneStackInputs toneStackInputs { -1.0f, -1.0f, -1.0f, -1.0f, 0.0 };
 
-    std::array<juce::IIRFilter, ParamIDs::numEqBands> eqFiltersLeft, eqFiltersRight;
+    // The ten bands in order; lane 0 filters channel 0 and lane 1 channel 1.
+    std::array<StereoFilters::Biquad, ParamIDs::numEqBands> eqFilters;
     std::array<float, ParamIDs::numEqBands> eqAppliedGains {};
     bool eqReady = false;
 

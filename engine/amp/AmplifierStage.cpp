@@ -34,6 +34,13 @@ void VirtualAmplifierProcessor::updateToneStack (double sampleRate)
     const float bass = valueOf (raw.bass), mid = valueOf (raw.mid);
     const float treble = valueOf (raw.treble), presence = valueOf (raw.presence);
 
+    // The same inputs give the same coefficients: skip the trigonometry.
+    const auto& last = toneStackInputs;
+    if (bass == last.bass && mid == last.mid && treble == last.treble && presence == last.presence
+        && sampleRate == last.sampleRate)
+        return;
+    toneStackInputs = { bass, mid, treble, presence, sampleRate };
+
     // The bass knob is compressed towards its middle and pulls the mids down as it rises.
     const float bassC = 0.55f * (bass - 5.0f) + 5.0f;
 
@@ -49,10 +56,7 @@ void VirtualAmplifierProcessor::updateToneStack (double sampleRate)
     };
 
     for (size_t band = 0; band < coefficients.size(); ++band)
-    {
         toneStack[band].setCoefficients (coefficients[band]);
-        toneStack[band + 4].setCoefficients (coefficients[band]);
-    }
 }
 
 float VirtualAmplifierProcessor::getLimiterThresholdDb() const
@@ -143,9 +147,12 @@ void VirtualAmplifierProcessor::processToneStack (juce::AudioBuffer<float>& buff
 {
     const int numChannels = juce::jmin (getTotalNumInputChannels(), buffer.getNumChannels(), 2);
 
-    for (int ch = 0; ch < numChannels; ++ch)
-        for (size_t band = 0; band < 4; ++band)
-            toneStack[(size_t) ch * 4 + band].processSamples (buffer.getWritePointer (ch), buffer.getNumSamples());
+    // The four bands always receive coefficients together, at the end of the first preparation.
+    if (numChannels < 1 || buffer.getNumSamples() == 0 || ! toneStack[0].isActive())
+        return;
+
+    StereoFilters::processSeries (toneStack, buffer.getWritePointer (0),
+                                  numChannels > 1 ? buffer.getWritePointer (1) : nullptr, buffer.getNumSamples());
 }
 
 float VirtualAmplifierProcessor::getDriveCompensationGain() const

@@ -3,7 +3,7 @@
 
 void VirtualAmplifierProcessor::prepareCabinet (const juce::dsp::ProcessSpec& spec)
 {
-    cabinetChain.prepare (spec);
+    cabinetChain.prepare (spec.sampleRate);
 
     const int cabinet = currentCabinetIndex();
     updateCabinetFilters (cabinet, spec.sampleRate);
@@ -15,24 +15,20 @@ void VirtualAmplifierProcessor::updateCabinetFilters (int cabinetIndex, double s
     // "Custom IR" (and anything out of range) designs the nearest built-in row.
     const auto& voicing = CabinetVoicings::table[(size_t) juce::jlimit (0, CabinetVoicings::numBuiltIn - 1, cabinetIndex)];
 
-    auto& highPass = cabinetChain.get<cabHighPassIndex>();
+    auto& highPass = cabinetChain.highPass;
     highPass.setType (juce::dsp::StateVariableTPTFilterType::highpass);
     highPass.setCutoffFrequency (voicing.highPassHz);
 
-    auto setPeak = [&] (PeakFilter& filter, const CabinetVoicing::Peak& peak)
+    // Coefficients are written in place: no allocation on the audio thread.
+    for (size_t k = 0; k < voicing.peaks.size(); ++k)
     {
+        const auto& peak = voicing.peaks[k];
         const float gainFactor = peak.gainDb > -100.0f ? std::pow (10.0f, peak.gainDb / 20.0f) : 0.0f;
-        // Written into the existing coefficient set: no allocation on the audio thread.
-        *filter.state = juce::dsp::IIR::ArrayCoefficients<float>::makePeakFilter (sampleRate, peak.frequency,
-                                                                                  peak.q, gainFactor);
-    };
+        cabinetChain.setPeakCoefficients (k, juce::dsp::IIR::ArrayCoefficients<float>::makePeakFilter (
+                                                 sampleRate, peak.frequency, peak.q, gainFactor));
+    }
 
-    setPeak (cabinetChain.get<cabPeak1Index>(), voicing.peaks[0]);
-    setPeak (cabinetChain.get<cabPeak2Index>(), voicing.peaks[1]);
-    setPeak (cabinetChain.get<cabPeak3Index>(), voicing.peaks[2]);
-    setPeak (cabinetChain.get<cabPeak4Index>(), voicing.peaks[3]);
-
-    for (auto* lowPass : { &cabinetChain.get<cabLowPass1Index>(), &cabinetChain.get<cabLowPass2Index>() })
+    for (auto* lowPass : { &cabinetChain.lowPass1, &cabinetChain.lowPass2 })
     {
         lowPass->setType (juce::dsp::StateVariableTPTFilterType::lowpass);
         lowPass->setCutoffFrequency (voicing.lowPassHz);
@@ -74,5 +70,5 @@ void VirtualAmplifierProcessor::processCabinet (juce::dsp::AudioBlock<float> blo
     if (currentCabinetIndex() == ParameterTable::customIrCabinetIndex && customIrLoaded.load())
         cabinetConvolution.process (context);
     else
-        cabinetChain.process (context);
+        cabinetChain.process (block);
 }

@@ -31,8 +31,7 @@ void VirtualAmplifierProcessor::updateEqFilters (double sampleRate)
         const float gainFactor = gainDb > -100.0f ? std::pow (10.0f, gainDb / 20.0f) : 0.0f;
         const auto coefficients = juce::IIRCoefficients::makePeakFilter (sampleRate, frequency, bandQ, gainFactor);
 
-        eqFiltersLeft[band].setCoefficients (coefficients);
-        eqFiltersRight[band].setCoefficients (coefficients);
+        eqFilters[band].setCoefficients (coefficients);
     }
 
     eqReady = true;
@@ -55,10 +54,8 @@ void VirtualAmplifierProcessor::processEq (juce::AudioBuffer<float>& buffer)
     if (buffer.getNumSamples() == 0 || buffer.getNumChannels() == 0 || ! isEqActive())
         return;
 
-    for (int ch = 0; ch < buffer.getNumChannels(); ++ch)
-    {
-        auto& bank = ch == 0 ? eqFiltersLeft : eqFiltersRight;
-        for (auto& filter : bank)
-            filter.processSamples (buffer.getWritePointer (ch), buffer.getNumSamples());
-    }
+    // Blocks have at most two channels: the processor is prepared for a mono or stereo output.
+    StereoFilters::processSeries (eqFilters, buffer.getWritePointer (0),
+                                  buffer.getNumChannels() > 1 ? buffer.getWritePointer (1) : nullptr,
+                                  buffer.getNumSamples());
 }

@@ -6,6 +6,8 @@
 #include "amp/PreampChain.h"
 #include "amp/SimdMath.h"
 #include "amp/Waveshapers.h"
+#include "cabinet/CabinetChain.h"
+#include "cabinet/CabinetVoicings.h"
 #include "StereoFilters.h"
 
 #include <random>
@@ -318,4 +320,133 @@ TEST (StageEquivalence, StereoFilterMatchesTheFrameworkFilterAtEveryType)
                             << "rate " << rate << ", type " << (int) type << ", cutoff " << cutoff
                             << ", signal " << (int) kind << ", block " << blockSize;
                     }
+}
+
+namespace
+{
+using PeakFilter = juce::dsp::ProcessorDuplicator<juce::dsp::IIR::Filter<float>, juce::dsp::IIR::Coefficients<float>>;
+using ReferenceCabinet = juce::dsp::ProcessorChain<Svf, PeakFilter, PeakFilter, PeakFilter, PeakFilter, Svf, Svf>;
+
+std::array<float, 6> peakCoefficients (double rate, const CabinetVoicing::Peak& p)
+{
+    return juce::dsp::IIR::ArrayCoefficients<float>::makePeakFilter (rate, p.frequency, p.q,
+                                                                      std::pow (10.0f, p.gainDb / 20.0f));
+}
+
+void voice (ReferenceCabinet& c, const CabinetVoicing& v, double rate)
+{
+    c.get<0>().setType (juce::dsp::StateVariableTPTFilterType::highpass);
+    c.get<0>().setCutoffFrequency (v.highPassHz);
+    *c.get<1>().state = peakCoefficients (rate, v.peaks[0]);
+    *c.get<2>().state = peakCoefficients (rate, v.peaks[1]);
+    *c.get<3>().state = peakCoefficients (rate, v.peaks[2]);
+    *c.get<4>().state = peakCoefficients (rate, v.peaks[3]);
+    c.get<5>().setCutoffFrequency (v.lowPassHz);
+    c.get<6>().setCutoffFrequency (v.lowPassHz);
+}
+
+void voice (CabinetChain& c, const CabinetVoicing& v, double rate)
+{
+    c.highPass.setType (juce::dsp::StateVariableTPTFilterType::highpass);
+    c.highPass.setCutoffFrequency (v.highPassHz);
+    for (size_t k = 0; k < 4; ++k)
+        c.setPeakCoefficients (k, peakCoefficients (rate, v.peaks[k]));
+    c.lowPass1.setCutoffFrequency (v.lowPassHz);
+    c.lowPass2.setCutoffFrequency (v.lowPassHz);
+}
+} // namespace
+
+TEST (StageEquivalence, CabinetChainMatchesTheFrameworkChain)
+{
+    // Every voicing, switched to the next one half way through without touching the states,
+    // with mono blocks (which must leave the right channel's states alone) now and then.
+    for (double rate : { 44100.0, 48000.0, 96000.0 })
+        for (int blockSize : { 1, 32, 64, 128, 512 })
+            for (auto kind : { Signal::plucks, Signal::noise, Signal::square })
+                for (int row = 0; row < CabinetVoicings::numBuiltIn; ++row)
+                {
+                    const int length = (int) (rate * 0.1);
+                    const auto input = makeSignal (kind, 2, length, rate, 1.0f);
+                    const auto& first = CabinetVoicings::table[(size_t) row];
+                    const auto& second = CabinetVoicings::table[(size_t) (row + 1) % CabinetVoicings::numBuiltIn];
+
+                    ReferenceCabinet reference;
+                    reference.prepare ({ rate, (juce::uint32) blockSize, 2 });
+                    voice (reference, first, rate);
+                    CabinetChain ours;
+                    ours.prepare (rate);
+                    voice (ours, first, rate);
+
+                    auto expected = input, actual = input;
+                    int blockIndex = 0;
+                    for (int start = 0; start < length; start += blockSize, ++blockIndex)
+                    {
+                        if (start >= length / 2 && start - blockSize < length / 2)
+                        {
+                            voice (reference, second, rate);
+                            voice (ours, second, rate);
+                        }
+
+                        const auto n = (size_t) juce::jmin (blockSize, length - start);
+                        const auto channels = (size_t) (blockIndex % 7 == 3 ? 1 : 2);
+                        juce::dsp::AudioBlock<float> e (expected), a (actual);
+                        auto eb = e.getSubBlock ((size_t) start, n).getSubsetChannelBlock (0, channels);
+                        reference.process (juce::dsp::ProcessContextReplacing<float> (eb));
+                        ours.process (a.getSubBlock ((size_t) start, n).getSubsetChannelBlock (0, channels));
+                    }
+
+                    EXPECT_LT (errorDb (expected, actual), maxErrorDb)
+                        << "rate " << rate << ", block " << blockSize << ", signal " << (int) kind << ", row " << row;
+                }
+}
+
+TEST (StageEquivalence, BiquadSeriesMatchesTheFrameworkBiquads)
+{
+    // The tone stack's and the equaliser's banks: shelves and peaks from the framework's
+    // coefficient makers, down to a narrow 31 Hz peak at 96 kHz, against one juce::IIRFilter
+    // per band and channel. Mono blocks leave the right channel's states alone.
+    for (double rate : { 44100.0, 48000.0, 96000.0 })
+        for (int blockSize : { 1, 32, 128, 512 })
+            for (auto kind : allSignals)
+            {
+                const std::array<juce::IIRCoefficients, 5> bank {
+                    juce::IIRCoefficients::makeLowShelf (rate, 100.0, 0.707, 2.5f),
+                    juce::IIRCoefficients::makePeakFilter (rate, 31.0, 2.0, 3.98f),
+                    juce::IIRCoefficients::makePeakFilter (rate, 950.0, 0.5, 0.9f),
+                    juce::IIRCoefficients::makeHighShelf (rate, 4250.0, 0.6, 3.2f),
+                    juce::IIRCoefficients::makePeakFilter (rate, juce::jmin (16000.0, 0.45 * rate), 2.0, 0.25f)
+                };
+
+                std::array<juce::IIRFilter, 5> left, right;
+                std::array<StereoFilters::Biquad, 5> ours;
+                for (size_t b = 0; b < bank.size(); ++b)
+                {
+                    left[b].setCoefficients (bank[b]);
+                    right[b].setCoefficients (bank[b]);
+                    ours[b].setCoefficients (bank[b]);
+                }
+
+                const int length = (int) (rate * 0.1);
+                const auto input = makeSignal (kind, 2, length, rate, 1.0f);
+                auto expected = input, actual = input;
+
+                int blockIndex = 0;
+                for (int start = 0; start < length; start += blockSize, ++blockIndex)
+                {
+                    const int n = juce::jmin (blockSize, length - start);
+                    const bool mono = blockIndex % 5 == 2;
+
+                    for (auto& f : left)
+                        f.processSamples (expected.getWritePointer (0, start), n);
+                    if (! mono)
+                        for (auto& f : right)
+                            f.processSamples (expected.getWritePointer (1, start), n);
+
+                    StereoFilters::processSeries (ours, actual.getWritePointer (0, start),
+                                                  mono ? nullptr : actual.getWritePointer (1, start), n);
+                }
+
+                EXPECT_LT (errorDb (expected, actual), maxErrorDb)
+                    << "rate " << rate << ", block " << blockSize << ", signal " << (int) kind;
+            }
 }
