@@ -20,8 +20,13 @@ template <int kind>
 inline Vec filterPair (PreampChain::Filter& filter, Vec x) noexcept
 {
     const Vec now = filterSample<kind> (filter, x);
+   #if defined (__clang__) // no __builtin_shuffle there; the sanitizer and fuzz builds use clang
+    const Vec next = filterSample<kind> (filter, __builtin_shufflevector (x, x, 2, 3, 2, 3));
+    return __builtin_shufflevector (now, next, 0, 1, 4, 5);
+   #else
     const Vec next = filterSample<kind> (filter, __builtin_shuffle (x, IVec { 2, 3, 2, 3 }));
     return __builtin_shuffle (now, next, IVec { 0, 1, 4, 5 });
+   #endif
 }
 } // namespace
 
