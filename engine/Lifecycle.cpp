@@ -1,6 +1,8 @@
 // Preparation, release and the saved state.
 #include "VirtualAmplifierProcessor.h"
 
+#include "StateBlock.h"
+
 void VirtualAmplifierProcessor::prepareToPlay (double sampleRate, int maximumExpectedSamplesPerBlock)
 {
     // Some hosts forget to announce the rate before preparing; the per-block updates read it.
@@ -67,7 +69,7 @@ void VirtualAmplifierProcessor::setStateInformation (const void* data, int sizeI
     if (data == nullptr)
         return;
 
-    const auto xml = getXmlFromBinary (data, sizeInBytes);
+    const auto xml = StateBlock::parse (data, sizeInBytes);
     if (xml == nullptr || ! xml->hasTagName (parameterState.state.getType()))
         return;
 

@@ -1,5 +1,6 @@
 #include "OfflineRenderer.h"
 
+#include "StateBlock.h"
 #include "VirtualAmplifierProcessor.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
@@ -64,7 +65,7 @@ RenderOutcome applyStateAndSettings (VirtualAmplifierProcessor& processor, const
         if (in.readIntoMemoryBlock (data, maxStateFileBytes + 1) > (size_t) maxStateFileBytes)
             return failure ("state '" + file.getFullPathName() + "' is too large to be a saved state");
 
-        const auto xml = juce::AudioProcessor::getXmlFromBinary (data.getData(), (int) data.getSize());
+        const auto xml = StateBlock::parse (data.getData(), (int) data.getSize());
         if (xml == nullptr || ! xml->hasTagName (processor.parameterState.state.getType()))
             return failure ("'" + file.getFullPathName() + "' is not a saved amplifier state");
 

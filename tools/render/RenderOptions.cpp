@@ -3,6 +3,7 @@
 #include "ParameterTable.h"
 
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 
 namespace
@@ -61,6 +62,20 @@ bool isValidValue (const ParameterSpec& spec, double value)
     return value >= spec.minimum && value <= spec.maximum;
 }
 } // namespace
+
+std::optional<juce::StringArray> commandLineArguments (int argc, const char* const* argv)
+{
+    juce::StringArray args;
+    for (int i = 1; i < argc; ++i)
+    {
+        const auto length = std::strlen (argv[i]);
+        if (length > (size_t) std::numeric_limits<int>::max()
+            || ! juce::CharPointer_UTF8::isValidString (argv[i], (int) length))
+            return std::nullopt;
+        args.add (juce::String::fromUTF8 (argv[i], (int) length));
+    }
+    return args;
+}
 
 juce::String renderUsage()
 {

@@ -30,3 +30,7 @@ struct ParsedOptions
 ParsedOptions parseRenderArguments (const juce::StringArray& args, const juce::File& workingDirectory);
 
 juce::String renderUsage();
+
+// argv[1..] as text, or nothing when an argument is not valid UTF-8 (the framework's strings
+// overrun their buffers on such bytes; a Latin-1 file name is enough to produce them).
+std::optional<juce::StringArray> commandLineArguments (int argc, const char* const* argv);

@@ -45,9 +45,13 @@ int main (int argc, char* argv[])
 {
     juce::ScopedJuceInitialiser_GUI juce; // parameter attachments and timers need a message manager, not a display
 
-    juce::StringArray args;
-    for (int i = 1; i < argc; ++i)
-        args.add (juce::String::fromUTF8 (argv[i]));
+    const auto arguments = commandLineArguments (argc, argv);
+    if (! arguments)
+    {
+        std::fprintf (stderr, "brontal-render: arguments must be UTF-8 text\n");
+        return 2;
+    }
+    const auto& args = *arguments;
 
     if (args.isEmpty() || args.contains ("--help") || args.contains ("-h"))
     {
