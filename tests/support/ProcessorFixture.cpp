@@ -4,18 +4,48 @@
 #include <cstdlib>
 #include <new>
 
+#include <dlfcn.h>
+#include <pthread.h>
+
+#if defined (__SANITIZE_ADDRESS__) || defined (__SANITIZE_THREAD__)
+ #define BRONTAL_SANITIZED 1
+#elif defined (__has_feature)
+ #if __has_feature (address_sanitizer) || __has_feature (thread_sanitizer)
+  #define BRONTAL_SANITIZED 1
+ #endif
+#endif
+
 namespace
 {
 thread_local bool countingThisThread = false;
 thread_local long allocationsThisThread = 0;
+thread_local long lockWaitsThisThread = 0;
 
 void noteAllocation() noexcept
 {
     if (countingThisThread)
         ++allocationsThisThread;
 }
+
+[[maybe_unused]] void noteLockWait() noexcept
+{
+    if (countingThisThread)
+        ++lockWaitsThisThread;
+}
 } // namespace
 
+#if BRONTAL_SANITIZED
+// The sanitizer runtimes own operator new and the pthread calls; their allocation hooks see
+// every heap allocation, so the counts stay meaningful. Lock waits are not counted here.
+extern "C" int __sanitizer_install_malloc_and_free_hooks (void (*) (const volatile void*, std::size_t),
+                                                          void (*) (const volatile void*));
+namespace
+{
+void onMalloc (const volatile void*, std::size_t) { noteAllocation(); }
+void onFree (const volatile void*) {}
+[[maybe_unused]] const int hooksInstalled = __sanitizer_install_malloc_and_free_hooks (&onMalloc, &onFree);
+} // namespace
+#else
 // Replacement global allocation functions: only the thread inside countAllocations counts.
 void* operator new (std::size_t size)
 {
@@ -48,6 +78,41 @@ void operator delete (void* p, std::align_val_t) noexcept { std::free (p); }
 void operator delete[] (void* p, std::align_val_t) noexcept { std::free (p); }
 void operator delete (void* p, std::size_t, std::align_val_t) noexcept { std::free (p); }
 void operator delete[] (void* p, std::size_t, std::align_val_t) noexcept { std::free (p); }
+
+// Interposed pthread calls: a mutex lock or a condition wait on the counting thread is a
+// potential wait for another thread (JUCE's CriticalSection, std::mutex, WaitableEvent).
+namespace
+{
+template <typename Fn>
+Fn* nextSymbol (Fn*& cache, const char* name) noexcept
+{
+    if (cache == nullptr)
+        cache = reinterpret_cast<Fn*> (dlsym (RTLD_NEXT, name));
+    return cache;
+}
+} // namespace
+
+extern "C" int pthread_mutex_lock (pthread_mutex_t* mutex)
+{
+    static int (*real) (pthread_mutex_t*) = nullptr;
+    noteLockWait();
+    return nextSymbol (real, "pthread_mutex_lock") (mutex);
+}
+
+extern "C" int pthread_cond_wait (pthread_cond_t* cond, pthread_mutex_t* mutex)
+{
+    static int (*real) (pthread_cond_t*, pthread_mutex_t*) = nullptr;
+    noteLockWait();
+    return nextSymbol (real, "pthread_cond_wait") (cond, mutex);
+}
+
+extern "C" int pthread_cond_timedwait (pthread_cond_t* cond, pthread_mutex_t* mutex, const struct timespec* t)
+{
+    static int (*real) (pthread_cond_t*, pthread_mutex_t*, const struct timespec*) = nullptr;
+    noteLockWait();
+    return nextSymbol (real, "pthread_cond_timedwait") (cond, mutex, t);
+}
+#endif
 
 namespace testing_support
 {
@@ -114,10 +179,25 @@ float rms (const juce::AudioBuffer<float>& buffer, int channel, int start, int n
 
 long countAllocations (const std::function<void()>& work)
 {
+    return watchThread (work).allocations;
+}
+
+ThreadActivity watchThread (const std::function<void()>& work)
+{
     allocationsThisThread = 0;
+    lockWaitsThisThread = 0;
     countingThisThread = true;
     work();
     countingThisThread = false;
-    return allocationsThisThread;
+    return { allocationsThisThread, lockWaitsThisThread };
+}
+
+bool canCountLockWaits() noexcept
+{
+   #if BRONTAL_SANITIZED
+    return false;
+   #else
+    return true;
+   #endif
 }
 } // namespace testing_support

@@ -28,4 +28,11 @@ namespace testing_support
 
     // Counts heap allocations made by the calling thread while `work` runs.
     long countAllocations (const std::function<void()>& work);
+
+    // Heap allocations and lock acquisitions or condition waits made by the calling thread
+    // while `work` runs. Lock waits are only counted where canCountLockWaits() says so
+    // (not under the sanitizers, which own those calls).
+    struct ThreadActivity { long allocations = 0; long lockWaits = 0; };
+    ThreadActivity watchThread (const std::function<void()>& work);
+    bool canCountLockWaits() noexcept;
 }
