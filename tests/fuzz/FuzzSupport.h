@@ -1,0 +1,79 @@
+#pragma once
+
+#include "VirtualAmplifierProcessor.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <cstdio>
+#include <cstdlib>
+
+#include <unistd.h>
+
+// Shared by the fuzz targets: a message manager for the parameter state, a scratch folder,
+// and the checks every target makes on a processor after the input was applied.
+namespace fuzz
+{
+// Never shut down: libFuzzer exits from inside its driver, after some of the framework's own
+// statics are gone, and a shutdown then would free them twice.
+inline void initialiseJuce()
+{
+    static auto* juce = new juce::ScopedJuceInitialiser_GUI();
+    juce::ignoreUnused (juce);
+}
+
+// A per-process folder under /tmp, removed at exit.
+inline const juce::File& scratch()
+{
+    static const juce::File dir = []
+    {
+        auto d = juce::File::getSpecialLocation (juce::File::tempDirectory)
+                     .getChildFile ("brontal-fuzz-" + juce::String ((int) ::getpid()));
+        d.deleteRecursively();
+        d.createDirectory();
+        std::atexit ([] { juce::File::getSpecialLocation (juce::File::tempDirectory)
+                              .getChildFile ("brontal-fuzz-" + juce::String ((int) ::getpid()))
+                              .deleteRecursively(); });
+        return d;
+    }();
+    return dir;
+}
+
+[[noreturn]] inline void fail (const char* what)
+{
+    std::fprintf (stderr, "fuzz check failed: %s\n", what);
+    std::abort();
+}
+
+inline void expectParametersInRange (VirtualAmplifierProcessor& p)
+{
+    for (const auto& spec : ParameterTable::specs())
+    {
+        const float v = p.parameterState.getRawParameterValue (spec.id)->load();
+        if (! (v >= spec.minimum && v <= spec.maximum))
+            fail (spec.id);
+    }
+}
+
+// Plays `blocks` blocks of a 110 Hz tone; aborts on any non-finite output sample.
+inline void playAndCheck (VirtualAmplifierProcessor& p, int blocks, int blockSize = 256)
+{
+    juce::AudioBuffer<float> buffer (2, blockSize);
+    juce::MidiBuffer midi;
+    for (int b = 0; b < blocks; ++b)
+    {
+        for (int i = 0; i < blockSize; ++i)
+        {
+            const float x = 0.3f * std::sin (0.0144f * (float) (b * blockSize + i));
+            buffer.setSample (0, i, x);
+            buffer.setSample (1, i, x);
+        }
+        p.processBlock (buffer, midi);
+        for (int ch = 0; ch < 2; ++ch)
+            for (int i = 0; i < blockSize; ++i)
+                if (! std::isfinite (buffer.getSample (ch, i)))
+                    fail ("non-finite output");
+    }
+    if (! std::isfinite (p.outputLevelLeft.load()) || ! std::isfinite (p.outputLevelRight.load()))
+        fail ("non-finite output level");
+}
+} // namespace fuzz
