@@ -2,6 +2,7 @@
 //
 //   brontal-bench [--input guitar.flac] [--seconds 4] [--configs default,clean,...]
 //                 [--rates 44100,48000,96000] [--blocks 32,64,128,512] [--tmp DIR] [--latency 0|1]
+//                 [--repeat 3]
 //
 // The real-time factor is audio seconds processed per CPU second of the processing thread.
 #include "VirtualAmplifierProcessor.h"
@@ -198,8 +199,10 @@ juce::AudioBuffer<float> loadInput (const juce::File& file, double sampleRate)
 
 struct Result
 {
-    double realTimeFactor = 0.0;
-    long allocations = 0;
+    double realTimeFactor = 0.0;   // best of the timed passes
+    double worstBlockLoad = 0.0;   // the slowest block's CPU time over its duration
+    long allocations = 0;          // over all timed passes
+    double irSeconds = 0.0;        // length of the response the convolver plays
 };
 
 void processBlock (VirtualAmplifierProcessor& p, juce::AudioBuffer<float>& block)
@@ -231,7 +234,7 @@ bool waitForImpulseResponse (VirtualAmplifierProcessor& p, juce::AudioBuffer<flo
 }
 
 Result run (const Config& config, double sampleRate, int blockSize, const juce::AudioBuffer<float>& input,
-            double seconds, const juce::File& tmpDir)
+            double seconds, int repeats, const juce::File& tmpDir)
 {
     VirtualAmplifierProcessor p;
     p.setRateAndBufferSizeDetails (sampleRate, blockSize);
@@ -269,18 +272,37 @@ Result run (const Config& config, double sampleRate, int blockSize, const juce::
         nextBlock();
 
     const long numBlocks = juce::jmax (1L, (long) (seconds * sampleRate / blockSize));
+    Result r;
 
+    // Whole passes timed at their ends: the shared machine only ever adds time, so the
+    // fastest pass is the best estimate.
     allocationsThisThread = 0;
     countingThisThread = true;
-    const double start = threadCpuSeconds();
+    double bestCpu = 1.0e30;
+    for (int pass = 0; pass < repeats; ++pass)
+    {
+        const double start = threadCpuSeconds();
+        for (long b = 0; b < numBlocks; ++b)
+            nextBlock();
+        bestCpu = juce::jmin (bestCpu, threadCpuSeconds() - start);
+    }
+
+    // One more pass with every block timed, for the worst block.
+    double worstCpu = 0.0;
+    double last = threadCpuSeconds();
     for (long b = 0; b < numBlocks; ++b)
+    {
         nextBlock();
-    const double cpu = threadCpuSeconds() - start;
+        const double now = threadCpuSeconds();
+        worstCpu = juce::jmax (worstCpu, now - last);
+        last = now;
+    }
     countingThisThread = false;
 
-    Result r;
-    r.realTimeFactor = (double) numBlocks * blockSize / sampleRate / juce::jmax (1.0e-9, cpu);
+    r.realTimeFactor = (double) numBlocks * blockSize / sampleRate / juce::jmax (1.0e-9, bestCpu);
+    r.worstBlockLoad = worstCpu / (blockSize / sampleRate);
     r.allocations = allocationsThisThread;
+    r.irSeconds = config.irSeconds > 0.0 ? p.getCustomIrSize() / sampleRate : 0.0;
     return r;
 }
 
@@ -360,7 +382,7 @@ int main (int argc, char** argv)
     std::map<juce::String, juce::String> options {
         { "--input", "" }, { "--seconds", "4" }, { "--configs", "" },
         { "--rates", "44100,48000,96000" }, { "--blocks", "32,64,128,512" }, { "--tmp", "" },
-        { "--latency", "1" }
+        { "--latency", "1" }, { "--repeat", "3" }
     };
     for (int i = 1; i + 1 < argc; i += 2)
     {
@@ -374,6 +396,7 @@ int main (int argc, char** argv)
 
     const juce::File inputFile = options["--input"].isEmpty() ? juce::File() : juce::File (options["--input"]);
     const double seconds = options["--seconds"].getDoubleValue();
+    const int repeats = juce::jmax (1, options["--repeat"].getIntValue());
     const auto rates = parseList (options["--rates"]);
     const auto blocks = parseList (options["--blocks"]);
 
@@ -388,10 +411,12 @@ int main (int argc, char** argv)
             || juce::StringArray::fromTokens (options["--configs"], ",", {}).contains (c.name))
             selected.push_back (&c);
 
-    std::printf ("Input: %s; %.1f s of audio per measurement, stereo\n",
-                 inputFile == juce::File() ? "synthetic plucks" : inputFile.getFullPathName().toRawUTF8(), seconds);
-    std::printf ("Real-time factor (audio s / processing-thread CPU s) and allocations on the processing thread\n\n");
-    std::printf ("%-11s %7s %6s %10s %7s\n", "config", "rate", "block", "RT factor", "allocs");
+    std::printf ("Input: %s; stereo; best of %d passes of %.1f s of audio each\n",
+                 inputFile == juce::File() ? "synthetic plucks" : inputFile.getFullPathName().toRawUTF8(), repeats, seconds);
+    std::printf ("RT factor: audio seconds per CPU second of the processing thread. Worst block: the slowest\n"
+                 "block's CPU time in a further pass, as a share of the block's duration. Allocs: heap\n"
+                 "allocations on the processing thread during the timed passes.\n\n");
+    std::printf ("%-11s %7s %6s %10s %12s %7s %6s\n", "config", "rate", "block", "RT factor", "worst block", "allocs", "IR s");
 
     long totalAllocations = 0;
     for (double rate : rates)
@@ -400,10 +425,11 @@ int main (int argc, char** argv)
         for (const auto* config : selected)
             for (double blockSize : blocks)
             {
-                const auto r = run (*config, rate, (int) blockSize, input, seconds, tmpDir);
+                const auto r = run (*config, rate, (int) blockSize, input, seconds, repeats, tmpDir);
                 totalAllocations += r.allocations;
-                std::printf ("%-11s %7d %6d %9.1fx %7ld\n", config->name, (int) rate, (int) blockSize,
-                             r.realTimeFactor, r.allocations);
+                std::printf ("%-11s %7d %6d %9.1fx %11.1f%% %7ld %6s\n", config->name, (int) rate, (int) blockSize,
+                             r.realTimeFactor, 100.0 * r.worstBlockLoad, r.allocations,
+                             r.irSeconds > 0.0 ? juce::String (r.irSeconds, 2).toRawUTF8() : "-");
                 std::fflush (stdout);
             }
     }

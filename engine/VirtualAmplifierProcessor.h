@@ -152,7 +152,11 @@ private:
 
     std::unique_ptr<HalfBandOversampler> oversampler;
     PreampChain preampChain;
-    juce::dsp::Convolution cabinetConvolution;
+    // Zero latency like the default construction, but beyond its first 2048 samples the response
+    // is convolved in 2048-sample partitions: several times less work per block for long
+    // responses. That tail is computed in one block out of every 2048 samples, which is then
+    // the slowest block (the benchmark's worst-block column).
+    juce::dsp::Convolution cabinetConvolution { juce::dsp::Convolution::NonUniform { 2048 } };
     juce::dsp::Gain<float> masterGain;
     juce::dsp::Reverb reverbUnit;
     juce::dsp::Gain<float> outputGain;

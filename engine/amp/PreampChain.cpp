@@ -30,28 +30,6 @@ inline Vec filterPair (PreampChain::Filter& filter, Vec x) noexcept
 }
 } // namespace
 
-Vec PreampChain::shapeSoft (Vec x) noexcept
-{
-    return SimdMath::tanh (x + 0.1f * x * x);
-}
-
-Vec PreampChain::shapeExponential (Vec x) noexcept
-{
-    // 1 - e^-a for a > 0 and e^a - 1 = -(1 - e^-|a|) otherwise, subtracting from 1 as the
-    // original does, so that small values round the way they did there.
-    const Vec a = 2.0f * x;
-    return SimdMath::copySign (1.0f - SimdMath::expNonPositive (-SimdMath::abs (a)), a);
-}
-
-Vec PreampChain::shapeHard (Vec x) noexcept
-{
-    // tanh (y) for y > 0, 1.1 tanh (0.8 y) otherwise: for positive y the larger of y and 0.8 y is
-    // y, for negative y it is 0.8 y; the sign of tanh picks 1.1 t the same way.
-    const Vec y = 2.5f * x;
-    const Vec t = SimdMath::tanh (SimdMath::max (y, 0.8f * y));
-    return SimdMath::min (t, 1.1f * t);
-}
-
 void PreampChain::prepare (const juce::dsp::ProcessSpec& oversampledSpec) noexcept
 {
     for (auto* filter : { &preampHighPass, &preampLowPassA, &preampLowPassB })
@@ -63,6 +41,87 @@ void PreampChain::reset() noexcept
     for (auto* filter : { &preampHighPass, &preampLowPassA, &preampLowPassB })
         filter->reset();
 }
+
+namespace
+{
+template <int kind1, int kind2, int kind3>
+forcedinline void processSamples (PreampChain::Filter& preampHighPass, PreampChain::Filter& preampLowPassA,
+                                  PreampChain::Filter& preampLowPassB, float gain,
+                                  float* left, float* right, bool stereo, size_t numSamples) noexcept
+{
+    using Filter = PreampChain::Filter;
+
+    const Vec g = SimdMath::splat (gain);
+
+    // Local copies: stores to the sample arrays could otherwise alias the filter states and
+    // force them through memory on every sample.
+    Filter highPass = preampHighPass, lowPassA = preampLowPassA, lowPassB = preampLowPassB;
+
+    auto load = [&] (size_t pair) { return Vec { left[2 * pair], right[2 * pair], left[2 * pair + 1], right[2 * pair + 1] }; };
+    auto store = [&] (size_t pair, Vec y)
+    {
+        left[2 * pair] = y[0];
+        left[2 * pair + 1] = y[2];
+        if (stereo)
+        {
+            right[2 * pair] = y[1];
+            right[2 * pair + 1] = y[3];
+        }
+    };
+
+    auto stage1 = [&] (Vec x) { return PreampChain::shapeSoft (filterPair<kind1> (highPass, x * g)); };
+    auto stage2 = [&] (Vec x) { return PreampChain::shapeExponential (filterPair<kind2> (lowPassA, x)); };
+    auto stage3 = [&] (Vec x) { return PreampChain::shapeHard (filterPair<kind3> (lowPassB, x)); };
+
+    // Each stage's filter recursion and shaper make a long chain of dependent operations.
+    // Skewing the stages, so that one iteration runs pair k through the first stage, pair k-2
+    // through the second and pair k-4 through the third, lets the three run side by side, with
+    // an iteration of slack between a stage and the next.
+    const size_t numPairs = numSamples / 2;
+    Vec a1 {}, a2 {}, b1 {}, b2 {};
+
+    for (size_t k = 0; k < numPairs + 4; ++k)
+    {
+        Vec c {}, b {}, a {};
+        if (k >= 4)                      c = stage3 (b2);
+        if (k >= 2 && k < numPairs + 2)  b = stage2 (a2);
+        if (k < numPairs)                a = stage1 (load (k));
+
+        a2 = a1; a1 = a;
+        b2 = b1; b1 = b;
+        if (k >= 4)
+            store (k - 4, c);
+    }
+
+    if (const size_t i = 2 * numPairs; i < numSamples)
+    {
+        Vec x = Vec { left[i], right[i], 0.0f, 0.0f } * g;
+        x = PreampChain::shapeSoft (filterSample<kind1> (highPass, x));
+        x = PreampChain::shapeExponential (filterSample<kind2> (lowPassA, x));
+        x = PreampChain::shapeHard (filterSample<kind3> (lowPassB, x));
+        left[i] = x[0];
+        if (stereo)
+            right[i] = x[1];
+    }
+
+    preampHighPass = highPass;
+    preampLowPassA = lowPassA;
+    preampLowPassB = lowPassB;
+}
+
+// The chain as the preamp sets it up (high-pass, low-pass, low-pass), and any other types.
+BRONTAL_VECTOR_CLONES void processUsualTypes (PreampChain::Filter& a, PreampChain::Filter& b, PreampChain::Filter& c,
+                                              float gain, float* left, float* right, bool stereo, size_t n) noexcept
+{
+    processSamples<(int) Type::highpass, (int) Type::lowpass, (int) Type::lowpass> (a, b, c, gain, left, right, stereo, n);
+}
+
+BRONTAL_VECTOR_CLONES void processAnyTypes (PreampChain::Filter& a, PreampChain::Filter& b, PreampChain::Filter& c,
+                                            float gain, float* left, float* right, bool stereo, size_t n) noexcept
+{
+    processSamples<anyType, anyType, anyType> (a, b, c, gain, left, right, stereo, n);
+}
+} // namespace
 
 void PreampChain::process (juce::dsp::AudioBlock<float> block) noexcept
 {
@@ -77,63 +136,10 @@ void PreampChain::process (juce::dsp::AudioBlock<float> block) noexcept
 
     if (preampHighPass.getType() == Type::highpass && preampLowPassA.getType() == Type::lowpass
         && preampLowPassB.getType() == Type::lowpass)
-        processSamples<(int) Type::highpass, (int) Type::lowpass, (int) Type::lowpass> (left, right, numChannels > 1, numSamples);
+        processUsualTypes (preampHighPass, preampLowPassA, preampLowPassB, gain, left, right, numChannels > 1, numSamples);
     else
-        processSamples<anyType, anyType, anyType> (left, right, numChannels > 1, numSamples);
+        processAnyTypes (preampHighPass, preampLowPassA, preampLowPassB, gain, left, right, numChannels > 1, numSamples);
 
     for (auto* filter : { &preampHighPass, &preampLowPassA, &preampLowPassB })
         filter->snapToZero();
-}
-
-template <int kind1, int kind2, int kind3>
-void PreampChain::processSamples (float* left, float* right, bool stereo, size_t numSamples) noexcept
-{
-    const Vec g = SimdMath::splat (gain);
-
-    auto load = [&] (size_t pair) { return Vec { left[2 * pair], right[2 * pair], left[2 * pair + 1], right[2 * pair + 1] }; };
-    auto store = [&] (size_t pair, Vec y)
-    {
-        left[2 * pair] = y[0];
-        left[2 * pair + 1] = y[2];
-        if (stereo)
-        {
-            right[2 * pair] = y[1];
-            right[2 * pair + 1] = y[3];
-        }
-    };
-
-    auto stage1 = [&] (Vec x) { return shapeSoft (filterPair<kind1> (preampHighPass, x * g)); };
-    auto stage2 = [&] (Vec x) { return shapeExponential (filterPair<kind2> (preampLowPassA, x)); };
-    auto stage3 = [&] (Vec x) { return shapeHard (filterPair<kind3> (preampLowPassB, x)); };
-
-    // Each filter's recursion is a long chain of dependent operations. Skewing the stages, so
-    // that one iteration runs pair k through the first stage, pair k-1 through the second and
-    // pair k-2 through the third, lets the three chains run side by side.
-    const size_t numPairs = numSamples / 2;
-    Vec a {}, b {};
-
-    if (numPairs >= 1) a = stage1 (load (0));
-    if (numPairs >= 2) { b = stage2 (a); a = stage1 (load (1)); }
-
-    for (size_t k = 2; k < numPairs; ++k)
-    {
-        const Vec c = stage3 (b);
-        b = stage2 (a);
-        a = stage1 (load (k));
-        store (k - 2, c);
-    }
-
-    if (numPairs >= 2) store (numPairs - 2, stage3 (b));
-    if (numPairs >= 1) store (numPairs - 1, stage3 (stage2 (a)));
-
-    if (const size_t i = 2 * numPairs; i < numSamples)
-    {
-        Vec x = Vec { left[i], right[i], 0.0f, 0.0f } * g;
-        x = shapeSoft (filterSample<kind1> (preampHighPass, x));
-        x = shapeExponential (filterSample<kind2> (preampLowPassA, x));
-        x = shapeHard (filterSample<kind3> (preampLowPassB, x));
-        left[i] = x[0];
-        if (stereo)
-            right[i] = x[1];
-    }
 }

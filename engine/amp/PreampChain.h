@@ -21,9 +21,27 @@ public:
     using Filter = StereoFilters::TptFilter;
 
     // Shapers of four samples; the scalar definitions are in Waveshapers.h.
-    static SimdMath::Vec shapeSoft (SimdMath::Vec x) noexcept;
-    static SimdMath::Vec shapeExponential (SimdMath::Vec x) noexcept;
-    static SimdMath::Vec shapeHard (SimdMath::Vec x) noexcept;
+    static forcedinline SimdMath::Vec shapeSoft (SimdMath::Vec x) noexcept
+    {
+        return SimdMath::tanh (x + 0.1f * x * x);
+    }
+
+    // 1 - e^-a for a > 0 and e^a - 1 = -(1 - e^-|a|) otherwise, subtracting from 1 as the
+    // original does, so that small values round the way they did there.
+    static forcedinline SimdMath::Vec shapeExponential (SimdMath::Vec x) noexcept
+    {
+        const SimdMath::Vec a = 2.0f * x;
+        return SimdMath::copySign (1.0f - SimdMath::expNonPositive (-SimdMath::abs (a)), a);
+    }
+
+    // tanh (y) for y > 0, 1.1 tanh (0.8 y) otherwise: for positive y the larger of y and 0.8 y is
+    // y, for negative y it is 0.8 y; the sign of tanh picks 1.1 t the same way.
+    static forcedinline SimdMath::Vec shapeHard (SimdMath::Vec x) noexcept
+    {
+        const SimdMath::Vec y = 2.5f * x;
+        const SimdMath::Vec t = SimdMath::tanh (SimdMath::max (y, 0.8f * y));
+        return SimdMath::min (t, 1.1f * t);
+    }
 
     void prepare (const juce::dsp::ProcessSpec& oversampledSpec) noexcept;
     void reset() noexcept;
@@ -38,8 +56,5 @@ public:
     Filter preampHighPass, preampLowPassA, preampLowPassB;
 
 private:
-    template <int kind1, int kind2, int kind3>
-    void processSamples (float* left, float* right, bool stereo, size_t numSamples) noexcept;
-
     float gain = 0.0f;
 };

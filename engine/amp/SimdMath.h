@@ -10,6 +10,15 @@
 // Four-lane float vectors (SSE2 on x86-64, NEON on ARM) and the tanh and exp the shapers need,
 // written so that one call shapes four samples at once. Their relative error stays below 1e-6
 // against the exact functions.
+// Hot loops built a second and third time for the AVX2 and AVX-512 instruction sets, picked
+// at load time by the processor found. Only the encoding and register count change: without
+// FMA contraction (-ffp-contract=off on the engine) every operation rounds as in the baseline.
+#if defined (__GNUC__) && ! defined (__clang__) && defined (__x86_64__) && defined (__linux__)
+ #define BRONTAL_VECTOR_CLONES __attribute__ ((target_clones ("arch=x86-64-v4", "avx2", "default")))
+#else
+ #define BRONTAL_VECTOR_CLONES
+#endif
+
 namespace SimdMath
 {
     using Vec  = float   __attribute__ ((vector_size (16)));
