@@ -131,6 +131,9 @@ private:
     void applyInputSag (juce::AudioBuffer<float>& buffer);
     void applyDriveCompensation (juce::AudioBuffer<float>& buffer);
     void processCompressorPedal (juce::AudioBuffer<float>& buffer);
+    template <typename PerSample>
+    static void processStereo (juce::AudioBuffer<float>& buffer, PerSample&& perSample,
+                               std::initializer_list<StereoFilters::TptFilter*> filters) noexcept;
     void processBoostPedal (juce::AudioBuffer<float>& buffer);
     void processDistortionPedal (juce::AudioBuffer<float>& buffer);
     void processChorusPedal (juce::AudioBuffer<float>& buffer);
@@ -162,7 +165,7 @@ private:
     juce::dsp::Gain<float> outputGain;
 
     juce::dsp::Compressor<float> pedalCompressor;
-    Filter boostHighPass, boostLowPass, distortionLowPass;
+    StereoFilters::TptFilter boostHighPass, boostLowPass, distortionLowPass;
     juce::dsp::Chorus<float> pedalChorus;
     juce::dsp::DelayLine<float> delayLineLeft { 192000 }, delayLineRight { 192000 };
     juce::dsp::Gain<float> pedalLevelCompensation;

@@ -2,20 +2,22 @@
 // pedalboard from flooding the preamp.
 #include "../VirtualAmplifierProcessor.h"
 
+#include <algorithm>
+
 void VirtualAmplifierProcessor::preparePedals (const juce::dsp::ProcessSpec& spec)
 {
     pedalCompressor.prepare (spec);
     pedalCompressor.setAttack (10.0f);
     pedalCompressor.setRelease (100.0f);
 
-    boostHighPass.prepare (spec);
+    boostHighPass.prepare (spec.sampleRate);
     boostHighPass.setType (juce::dsp::StateVariableTPTFilterType::highpass);
     boostHighPass.setCutoffFrequency (720.0f);
     boostHighPass.setResonance (0.707f);
 
     for (auto* lowPass : { &boostLowPass, &distortionLowPass })
     {
-        lowPass->prepare (spec);
+        lowPass->prepare (spec.sampleRate);
         lowPass->setType (juce::dsp::StateVariableTPTFilterType::lowpass);
         lowPass->setResonance (0.707f);
     }
@@ -35,6 +37,38 @@ void VirtualAmplifierProcessor::preparePedals (const juce::dsp::ProcessSpec& spe
     pedalLevelCompensation.prepare (spec);
     pedalLevelCompensation.setRampDurationSeconds (0.05);
     pedalLevelCompensation.setGainLinear (1.0f);
+}
+
+// Runs `perSample` over the buffer's first two channels (one vector lane each), then flushes the
+// filters' states as the framework's filters do after every block. A mono buffer leaves the
+// right-hand states alone.
+template <typename PerSample>
+void VirtualAmplifierProcessor::processStereo (juce::AudioBuffer<float>& buffer, PerSample&& perSample,
+                                               std::initializer_list<StereoFilters::TptFilter*> filters) noexcept
+{
+    const int numChannels = juce::jmin (buffer.getNumChannels(), 2);
+    if (numChannels == 0 || buffer.getNumSamples() == 0)
+        return;
+
+    float* left = buffer.getWritePointer (0);
+    float* right = numChannels > 1 ? buffer.getWritePointer (1) : nullptr;
+
+    std::array<StereoFilters::TptFilter, 2> before;
+    jassert (filters.size() <= before.size());
+    if (right == nullptr)
+        std::transform (filters.begin(), filters.end(), before.begin(), [] (auto* f) { return *f; });
+
+    for (int i = 0; i < buffer.getNumSamples(); ++i)
+        StereoFilters::scatter (perSample (StereoFilters::gather (left, right, i)), left, right, i);
+
+    size_t index = 0;
+    for (auto* filter : filters)
+    {
+        filter->snapToZero();
+        if (right == nullptr)
+            filter->keepRightState (before[index]);
+        ++index;
+    }
 }
 
 void VirtualAmplifierProcessor::processPedals (juce::AudioBuffer<float>& buffer)
@@ -92,25 +126,17 @@ void VirtualAmplifierProcessor::processBoostPedal (juce::AudioBuffer<float>& buf
     const float tone = valueOf (raw.pedBoostTone) / 10.0f;
 
     boostLowPass.setCutoffFrequency (800.0f + 4200.0f * tone);
-
-    for (int ch = 0; ch < buffer.getNumChannels(); ++ch)
-    {
-        float* x = buffer.getWritePointer (ch);
-        for (int i = 0; i < buffer.getNumSamples(); ++i)
-            x[i] = boostHighPass.processSample (ch, x[i]);
-    }
-    boostHighPass.snapToZero();
-
     const float preGain = std::pow (10.0f, (6.0f + 18.0f * drive) / 20.0f);
-    for (int ch = 0; ch < buffer.getNumChannels(); ++ch)
-    {
-        float* x = buffer.getWritePointer (ch);
-        for (int i = 0; i < buffer.getNumSamples(); ++i)
-            x[i] = Waveshapers::boost (preGain * x[i]);
-    }
 
-    juce::dsp::AudioBlock<float> block (buffer);
-    boostLowPass.process (juce::dsp::ProcessContextReplacing<float> (block));
+    // 720 Hz high-pass, shaper, tone low-pass, one sample at a time with both channels side by
+    // side; the filters flush their states at the end of the block as they would alone.
+    auto highPass = boostHighPass, lowPass = boostLowPass; // locals stay in registers
+    processStereo (buffer, [&] (StereoFilters::Vec x)
+    {
+        return lowPass.processSample (Waveshapers::boost (preGain * highPass.processSample (x)));
+    }, { &highPass, &lowPass });
+    boostHighPass = highPass;
+    boostLowPass = lowPass;
 
     applyBlockGain (buffer, std::pow (10.0f, (2.0f + 4.0f * drive) / 20.0f));
 }
@@ -122,17 +148,14 @@ void VirtualAmplifierProcessor::processDistortionPedal (juce::AudioBuffer<float>
     const float level = valueOf (raw.pedDistLevel) / 10.0f;
 
     distortionLowPass.setCutoffFrequency (600.0f + 5500.0f * tone);
-
     const float preGain = std::pow (10.0f, (12.0f + 28.0f * drive) / 20.0f);
-    for (int ch = 0; ch < buffer.getNumChannels(); ++ch)
-    {
-        float* x = buffer.getWritePointer (ch);
-        for (int i = 0; i < buffer.getNumSamples(); ++i)
-            x[i] = Waveshapers::distortion (preGain * x[i]);
-    }
 
-    juce::dsp::AudioBlock<float> block (buffer);
-    distortionLowPass.process (juce::dsp::ProcessContextReplacing<float> (block));
+    auto lowPass = distortionLowPass;
+    processStereo (buffer, [&] (StereoFilters::Vec x)
+    {
+        return lowPass.processSample (Waveshapers::distortion (preGain * x));
+    }, { &lowPass });
+    distortionLowPass = lowPass;
 
     applyBlockGain (buffer, 0.35f + 0.75f * level);
 }

@@ -131,6 +131,8 @@ TEST (StageEquivalence, FastTanhAndExpStayWithinOneMillionthRelative)
     EXPECT_TRUE (std::isnan (PreampChain::shapeSoft (nan)[0]));
     EXPECT_TRUE (std::isnan (PreampChain::shapeExponential (nan)[0]));
     EXPECT_TRUE (std::isnan (PreampChain::shapeHard (nan)[0]));
+    EXPECT_TRUE (std::isnan (Waveshapers::boost (nan)[0]));
+    EXPECT_TRUE (std::isnan (Waveshapers::distortion (nan)[0]));
 
     // The shapers saturate exactly where the originals do.
     for (float x : { 50.0f, -50.0f, 1.0e6f, -1.0e6f })
@@ -138,6 +140,8 @@ TEST (StageEquivalence, FastTanhAndExpStayWithinOneMillionthRelative)
         EXPECT_EQ (PreampChain::shapeExponential (SimdMath::splat (x))[0], Waveshapers::exponential (x)) << x;
         EXPECT_EQ (PreampChain::shapeHard (SimdMath::splat (x))[0], Waveshapers::hard (x)) << x;
         EXPECT_EQ (PreampChain::shapeSoft (SimdMath::splat (x))[0], Waveshapers::soft (x)) << x;
+        EXPECT_EQ (Waveshapers::boost (SimdMath::splat (x))[0], Waveshapers::boost (x)) << x;
+        EXPECT_EQ (Waveshapers::distortion (SimdMath::splat (x))[0], Waveshapers::distortion (x)) << x;
     }
 }
 
@@ -449,4 +453,93 @@ TEST (StageEquivalence, BiquadSeriesMatchesTheFrameworkBiquads)
                 EXPECT_LT (errorDb (expected, actual), maxErrorDb)
                     << "rate " << rate << ", block " << blockSize << ", signal " << (int) kind;
             }
+}
+
+TEST (StageEquivalence, BoostAndDistortionPedalsMatchTheFrameworkFilters)
+{
+    // The pedals as the framework's filters, the scalar shapers and a ramped juce::dsp::Gain
+    // compute them, block by block, with a mono block now and then.
+    struct Setting { bool boost, distortion; float drive, tone; };
+    const Setting settings[] { { true, false, 0.0f, 0.0f }, { true, false, 10.0f, 10.0f },
+                               { false, true, 0.0f, 5.0f }, { false, true, 10.0f, 0.0f },
+                               { true, true, 10.0f, 10.0f } };
+
+    for (double rate : { 44100.0, 48000.0, 96000.0 })
+        for (int blockSize : { 32, 128, 512 })
+            for (const auto& s : settings)
+                for (auto kind : { Signal::plucks, Signal::noise, Signal::burstAfterSilence })
+                {
+                    VirtualAmplifierProcessor p;
+                    prepare (p, rate, blockSize);
+                    setParam (p, ParamIDs::pedBoostOn, s.boost ? 1.0f : 0.0f);
+                    setParam (p, ParamIDs::pedDistOn, s.distortion ? 1.0f : 0.0f);
+                    for (auto* id : { ParamIDs::pedBoostDrive, ParamIDs::pedDistDrive })
+                        setParam (p, id, s.drive);
+                    for (auto* id : { ParamIDs::pedBoostTone, ParamIDs::pedDistTone })
+                        setParam (p, id, s.tone);
+
+                    const juce::dsp::ProcessSpec spec { rate, (juce::uint32) blockSize, 2 };
+                    Svf boostHighPass, boostLowPass, distortionLowPass;
+                    for (auto* f : { &boostHighPass, &boostLowPass, &distortionLowPass })
+                    {
+                        f->prepare (spec);
+                        f->setType (juce::dsp::StateVariableTPTFilterType::lowpass);
+                        f->setResonance (0.707f);
+                    }
+                    boostHighPass.setType (juce::dsp::StateVariableTPTFilterType::highpass);
+                    boostHighPass.setCutoffFrequency (720.0f);
+                    juce::dsp::Gain<float> compensation;
+                    compensation.prepare (spec);
+                    compensation.setRampDurationSeconds (0.05);
+                    compensation.setGainLinear (1.0f);
+
+                    const int length = (int) (rate * 0.2);
+                    const auto input = makeSignal (kind, 2, length, rate, 0.5f);
+                    auto expected = input, actual = input;
+
+                    int blockIndex = 0;
+                    for (int start = 0; start < length; start += blockSize, ++blockIndex)
+                    {
+                        const int n = juce::jmin (blockSize, length - start);
+                        const int channels = blockIndex % 6 == 4 ? 1 : 2;
+                        juce::AudioBuffer<float> e (expected.getArrayOfWritePointers(), channels, start, n);
+                        juce::AudioBuffer<float> a (actual.getArrayOfWritePointers(), channels, start, n);
+                        juce::dsp::AudioBlock<float> eb (e);
+
+                        auto shape = [&] (float preGain, float (*shaper) (float))
+                        {
+                            for (int ch = 0; ch < channels; ++ch)
+                                for (int i = 0; i < n; ++i)
+                                    e.setSample (ch, i, shaper (preGain * e.getSample (ch, i)));
+                        };
+
+                        const float d = s.drive / 10.0f, t = s.tone / 10.0f;
+                        if (s.boost)
+                        {
+                            boostLowPass.setCutoffFrequency (800.0f + 4200.0f * t);
+                            for (int ch = 0; ch < channels; ++ch)
+                                for (int i = 0; i < n; ++i)
+                                    e.setSample (ch, i, boostHighPass.processSample (ch, e.getSample (ch, i)));
+                            boostHighPass.snapToZero();
+                            shape (std::pow (10.0f, (6.0f + 18.0f * d) / 20.0f), &Waveshapers::boost);
+                            boostLowPass.process (juce::dsp::ProcessContextReplacing<float> (eb));
+                            e.applyGain (std::pow (10.0f, (2.0f + 4.0f * d) / 20.0f));
+                        }
+                        if (s.distortion)
+                        {
+                            distortionLowPass.setCutoffFrequency (600.0f + 5500.0f * t);
+                            shape (std::pow (10.0f, (12.0f + 28.0f * d) / 20.0f), &Waveshapers::distortion);
+                            distortionLowPass.process (juce::dsp::ProcessContextReplacing<float> (eb));
+                            e.applyGain (0.35f + 0.75f * 0.5f); // level at its default 5
+                        }
+                        compensation.setGainDecibels (p.getPedalLevelCompensationDb());
+                        compensation.process (juce::dsp::ProcessContextReplacing<float> (eb));
+
+                        p.processPedals (a);
+                    }
+
+                    EXPECT_LT (errorDb (expected, actual), maxErrorDb)
+                        << "rate " << rate << ", block " << blockSize << ", boost " << s.boost << ", distortion "
+                        << s.distortion << ", drive " << s.drive << ", tone " << s.tone << ", signal " << (int) kind;
+                }
 }
