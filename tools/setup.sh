@@ -9,6 +9,8 @@ packages=(
     juce-modules-source libjack-jackd2-dev libasound2-dev libflac-dev libvorbis-dev
     libx11-dev libxext-dev libxrandr-dev libxinerama-dev libxcursor-dev libxrender-dev
     libfreetype-dev libpng-dev libjpeg-dev zlib1g-dev
+    # the convolver's FFTs (the framework falls back to its own FFT without it)
+    libfftw3-dev
     # running headless and the app's end-to-end test; "Arial" is served by Liberation Sans
     xvfb xauth jackd2 jack-tools xdotool imagemagick sox fonts-liberation2
     # sanitizer and fuzzing builds
