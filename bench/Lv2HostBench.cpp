@@ -1,11 +1,12 @@
 // A minimal offline LV2 host: runs one or more plug-ins on the same stereo recording at the same
 // block size and prints each one's real-time factor (audio seconds per CPU second of this thread).
 //
-//   brontal-lv2-bench --input take.f32 --rate 48000 --block 128 --seconds 30 URI [URI...]
+//   brontal-lv2-bench --input take.f32 [--rate 48000] [--block 128] [--seconds 30] [--repeat 3] URI [URI...]
 //
 // The input is raw 32-bit float, interleaved stereo, at --rate (sox ... -t raw -e floating-point
 // -b 32 -c 2). Control inputs stay at their defaults; atom inputs get empty sequences. The
-// first URI is the one compared with the others.
+// first URI is the one compared with the others. The plug-ins take turns, --repeat times each,
+// and the fastest run of each counts: a shared machine only ever adds time.
 #include <lilv/lilv.h>
 #include <lv2/atom/atom.h>
 #include <lv2/atom/util.h>
@@ -16,6 +17,7 @@
 #include <lv2/urid/urid.h>
 #include <lv2/worker/worker.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -284,7 +286,7 @@ int main (int argc, char** argv)
 {
     std::string inputPath;
     double rate = 48000.0, seconds = 30.0;
-    int block = 128;
+    int block = 128, repeats = 3;
     std::vector<std::string> uris;
 
     for (int i = 1; i < argc; ++i)
@@ -295,12 +297,13 @@ int main (int argc, char** argv)
         else if (arg == "--rate")    rate = std::atof (next().c_str());
         else if (arg == "--block")   block = std::atoi (next().c_str());
         else if (arg == "--seconds") seconds = std::atof (next().c_str());
+        else if (arg == "--repeat")  repeats = std::max (1, std::atoi (next().c_str()));
         else                         uris.push_back (arg);
     }
 
     if (inputPath.empty() || uris.empty() || block < 1 || rate <= 0.0)
     {
-        std::fprintf (stderr, "usage: %s --input take.f32 [--rate 48000] [--block 128] [--seconds 30] URI [URI...]\n", argv[0]);
+        std::fprintf (stderr, "usage: %s --input take.f32 [--rate 48000] [--block 128] [--seconds 30] [--repeat 3] URI [URI...]\n", argv[0]);
         return 2;
     }
 
@@ -322,23 +325,29 @@ int main (int argc, char** argv)
     LilvWorld* world = lilv_world_new();
     lilv_world_load_all (world);
 
-    std::printf ("Offline LV2 host: %.0f Hz, %d-frame blocks, stereo, %.0f s of %s (looped)\n",
-                 rate, block, seconds, inputPath.c_str());
-    std::printf ("%-64s %10s %8s %10s %12s\n", "plug-in", "RT factor", "latency", "out RMS", "worker jobs");
+    std::printf ("Offline LV2 host: %.0f Hz, %d-frame blocks, stereo, %.0f s of %s (looped), best of %d runs each\n",
+                 rate, block, seconds, inputPath.c_str(), repeats);
 
-    std::vector<Measurement> results;
-    for (const auto& uri : uris)
-    {
-        results.push_back (measure (world, uri.c_str(), input, rate, block, seconds));
-        const auto& r = results.back();
-        if (! r.ok)
+    std::vector<Measurement> results (uris.size());
+    for (int run = 0; run < repeats; ++run)
+        for (size_t i = 0; i < uris.size(); ++i)
         {
-            lilv_world_free (world);
-            return 1;
+            const auto m = measure (world, uris[i].c_str(), input, rate, block, seconds);
+            if (! m.ok)
+            {
+                lilv_world_free (world);
+                return 1;
+            }
+            if (m.realTimeFactor > results[i].realTimeFactor)
+                results[i] = m;
         }
-        std::printf ("%-64s %9.1fx %8.0f %10.4f %6ld (%ld)\n", uri.c_str(), r.realTimeFactor, r.latency,
+
+    std::printf ("%-64s %10s %8s %10s %s\n", "plug-in", "RT factor", "latency", "out RMS", "worker jobs (while timed)");
+    for (size_t i = 0; i < uris.size(); ++i)
+    {
+        const auto& r = results[i];
+        std::printf ("%-64s %9.1fx %8.0f %10.4f %6ld (%ld)\n", uris[i].c_str(), r.realTimeFactor, r.latency,
                      r.outputRms, r.workerJobs, r.workerJobsTimed);
-        std::fflush (stdout);
     }
 
     for (size_t i = 1; i < results.size(); ++i)

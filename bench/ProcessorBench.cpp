@@ -306,10 +306,27 @@ Result run (const Config& config, double sampleRate, int blockSize, const juce::
     return r;
 }
 
-// Delay of the impulse's main peak (parabolic sub-sample estimate) through a transparent
-// setting: clean, low drive, gate open, a one-sample Custom IR, flat tone stack.
-double measureImpulseDelay (double sampleRate, int blockSize, const juce::File& tmpDir, int& reported)
+// Main peak of a response, to a fraction of a sample (parabola through the peak).
+double peakPosition (const std::vector<float>& x)
 {
+    size_t peak = 1;
+    for (size_t i = 1; i + 1 < x.size(); ++i)
+        if (std::abs (x[i]) > std::abs (x[peak]))
+            peak = i;
+    const double a = x[peak - 1], b = x[peak], c = x[peak + 1];
+    const double denominator = a - 2.0 * b + c;
+    return (double) peak + (denominator != 0.0 ? 0.5 * (a - c) / denominator : 0.0);
+}
+
+struct LatencyMeasurement { int reported = 0; double chainPeak = 0.0, filtersPeak = 0.0; };
+
+// An impulse through a transparent setting (clean, drive 0, gate open, a one-sample Custom IR,
+// tone knobs at 5), and the same impulse through the chain's filters alone without the
+// oversampler (the preamp's three at four times the rate, the tone stack's 900 Hz mid band).
+// The difference between the two peaks is the delay the oversampler adds.
+LatencyMeasurement measureLatency (double sampleRate, int blockSize, const juce::File& tmpDir)
+{
+    LatencyMeasurement m;
     auto unitIr = tmpDir.getChildFile ("unit_" + juce::String ((int) sampleRate) + ".wav");
     {
         juce::AudioBuffer<float> ir (2, 4);
@@ -335,7 +352,7 @@ double measureImpulseDelay (double sampleRate, int blockSize, const juce::File& 
     juce::AudioBuffer<float> block (2, blockSize);
     p.loadCustomImpulseResponse (unitIr);
     if (! waitForImpulseResponse (p, block, 1, sampleRate))
-        return -1.0;
+        return m;
 
     for (int done = 0; done < (int) sampleRate; done += blockSize)
     {
@@ -354,16 +371,36 @@ double measureImpulseDelay (double sampleRate, int blockSize, const juce::File& 
         for (int i = 0; i < blockSize && start + i < length; ++i)
             out[(size_t) (start + i)] = block.getSample (0, i);
     }
+    m.reported = p.getLatencySamples();
+    m.chainPeak = peakPosition (out);
 
-    reported = p.getLatencySamples();
-    int peakIndex = 1;
-    for (int i = 1; i < length - 1; ++i)
-        if (std::abs (out[(size_t) i]) > std::abs (out[(size_t) peakIndex]))
-            peakIndex = i;
+    using Svf = juce::dsp::StateVariableTPTFilter<float>;
+    Svf highPass, lowPassA, lowPassB;
+    for (auto* f : { &highPass, &lowPassA, &lowPassB })
+        f->prepare ({ 4.0 * sampleRate, 1, 1 });
+    highPass.setType (juce::dsp::StateVariableTPTFilterType::highpass);
+    highPass.setCutoffFrequency (720.0f);
+    highPass.setResonance (0.707f);
+    lowPassA.setCutoffFrequency (6500.0f);
+    lowPassB.setCutoffFrequency (12000.0f);
+    juce::IIRFilter mid;
+    mid.setCoefficients (juce::IIRCoefficients::makePeakFilter (sampleRate, 900.0, 0.5, 0.9f));
 
-    const double a = out[(size_t) peakIndex - 1], b = out[(size_t) peakIndex], c = out[(size_t) peakIndex + 1];
-    const double denominator = a - 2.0 * b + c;
-    return peakIndex + (denominator != 0.0 ? 0.5 * (a - c) / denominator : 0.0);
+    std::vector<float> filtersOnly ((size_t) length, 0.0f);
+    for (int n = 0; n < length; ++n)
+    {
+        float y = 0.0f;
+        for (int phase = 0; phase < 4; ++phase)
+        {
+            const float x = (n == 0 && phase == 0) ? 1.0f : 0.0f;
+            const float v = lowPassB.processSample (0, lowPassA.processSample (0, highPass.processSample (0, x)));
+            if (phase == 0)
+                y = v;
+        }
+        filtersOnly[(size_t) n] = mid.processSingleSampleRaw (y);
+    }
+    m.filtersPeak = peakPosition (filtersOnly);
+    return m;
 }
 
 std::vector<double> parseList (const juce::String& text)
@@ -400,9 +437,11 @@ int main (int argc, char** argv)
     const auto rates = parseList (options["--rates"]);
     const auto blocks = parseList (options["--blocks"]);
 
-    juce::TemporaryFile tmpHolder;
-    const juce::File tmpDir = options["--tmp"].isNotEmpty() ? juce::File (options["--tmp"])
-                                                             : tmpHolder.getFile();
+    // Impulse responses are written here, once per rate.
+    const bool ownTmp = options["--tmp"].isEmpty();
+    const juce::File tmpDir = ownTmp ? juce::File::getSpecialLocation (juce::File::tempDirectory)
+                                           .getNonexistentChildFile ("brontal-bench", {})
+                                     : juce::File (options["--tmp"]);
     tmpDir.createDirectory();
 
     std::vector<const Config*> selected;
@@ -440,16 +479,20 @@ int main (int argc, char** argv)
 
     if (options["--latency"].getIntValue() != 0)
     {
-    std::printf ("\nLatency: impulse peak through a transparent setting (clean, drive 0, one-sample IR)\n");
-    std::printf ("%7s %6s %10s %9s\n", "rate", "block", "reported", "measured");
-    for (double rate : rates)
-    {
-        int reported = 0;
-        const double measured = measureImpulseDelay (rate, 128, tmpDir, reported);
-        std::printf ("%7d %6d %10d %9.2f\n", (int) rate, 128, reported, measured);
-    }
+        std::printf ("\nLatency (clean, drive 0, gate open, a one-sample Custom IR, tone knobs at 5): the main\n"
+                     "peak of an impulse through the chain, the same through its filters alone without the\n"
+                     "oversampler, and their difference, against the latency reported to the host\n");
+        std::printf ("%7s %6s %10s %11s %13s %10s\n", "rate", "block", "reported", "chain peak", "filters peak", "measured");
+        for (double rate : rates)
+        {
+            const auto m = measureLatency (rate, 128, tmpDir);
+            std::printf ("%7d %6d %10d %11.2f %13.2f %10.2f\n", (int) rate, 128, m.reported, m.chainPeak,
+                         m.filtersPeak, m.chainPeak - m.filtersPeak);
+        }
     }
 
     std::printf ("\nAllocations on the processing thread, all configurations: %ld\n", totalAllocations);
+    if (ownTmp)
+        tmpDir.deleteRecursively();
     return totalAllocations == 0 ? 0 : 1;
 }

@@ -133,26 +133,7 @@ namespace StereoFilters
 
     // Biquads in series over a block: the left channel in lane 0 and, when `right` is not null,
     // the right channel in lane 1. Without a right channel its states stay as they were.
+    // Defined for the tone stack's four and the equaliser's ten.
     template <size_t N>
-    void processSeries (std::array<Biquad, N>& filters, float* left, float* right, int numSamples) noexcept
-    {
-        std::array<Biquad, N> before;
-        if (right == nullptr)
-            before = filters;
-
-        for (int i = 0; i < numSamples; ++i)
-        {
-            Vec v = gather (left, right, i);
-            for (auto& f : filters)
-                v = f.processSample (v);
-            scatter (v, left, right, i);
-        }
-
-        for (size_t f = 0; f < N; ++f)
-        {
-            filters[f].snapToZero();
-            if (right == nullptr)
-                filters[f].keepRightState (before[f]);
-        }
-    }
+    void processSeries (std::array<Biquad, N>& filters, float* left, float* right, int numSamples) noexcept;
 }

@@ -5,8 +5,6 @@
 
 #include <algorithm>
 
-using SimdMath::Vec;
-
 namespace
 {
 // Lanes of over-read at the end of the history lines: whole vectors may run past the block.
@@ -25,31 +23,22 @@ StageDesign stageDesign (int stage, bool upsampling)
 }
 
 // out[i] = sum over j of fir[2j] * (line[i + j] + line[half + i - j]), j ascending, for
-// 0 <= i < count: the symmetric half of a half-band filter on a contiguous history line.
-inline void symmetricPairs (const float* line, const float* fir, size_t half, float* out, size_t count) noexcept
+// 0 <= i < count: the symmetric half of a half-band filter on a contiguous history line. The
+// inner loop runs across outputs, which the compiler vectorises at the width of the build.
+BRONTAL_VECTOR_CLONES void symmetricPairs (const float* __restrict line, const float* __restrict fir, size_t half,
+                                           float* __restrict out, size_t count) noexcept
 {
     const size_t pairs = (half + 1) / 2;
-    size_t i = 0;
 
-    for (; i + 2 * SimdMath::lanes <= count; i += 2 * SimdMath::lanes)
-    {
-        Vec a = SimdMath::splat (0.0f), b = SimdMath::splat (0.0f);
-        for (size_t j = 0; j < pairs; ++j)
-        {
-            const Vec f = SimdMath::splat (fir[2 * j]);
-            a += (SimdMath::load (line + i + j) + SimdMath::load (line + half + i - j)) * f;
-            b += (SimdMath::load (line + i + j + 4) + SimdMath::load (line + half + i - j + 4)) * f;
-        }
-        SimdMath::store (out + i, a);
-        SimdMath::store (out + i + 4, b);
-    }
+    std::fill (out, out + count, 0.0f);
 
-    for (; i < count; ++i)
+    for (size_t j = 0; j < pairs; ++j)
     {
-        float sum = 0.0f;
-        for (size_t j = 0; j < pairs; ++j)
-            sum += (line[i + j] + line[half + i - j]) * fir[2 * j];
-        out[i] = sum;
+        const float f = fir[2 * j];
+        const float* __restrict older = line + j;
+        const float* __restrict newer = line + half - j;
+        for (size_t i = 0; i < count; ++i)
+            out[i] += (older[i] + newer[i]) * f;
     }
 }
 } // namespace

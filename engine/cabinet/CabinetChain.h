@@ -44,41 +44,5 @@ public:
     }
 
     // In place on the first two channels; a mono block leaves the right channel's states alone.
-    void process (juce::dsp::AudioBlock<float> block) noexcept
-    {
-        const auto numChannels = juce::jmin ((size_t) block.getNumChannels(), maxChannels);
-        const auto numSamples = (int) block.getNumSamples();
-        if (numChannels == 0 || numSamples == 0)
-            return;
-
-        float* left = block.getChannelPointer (0);
-        float* right = numChannels > 1 ? block.getChannelPointer (1) : nullptr;
-        const CabinetChain before = right == nullptr ? *this : CabinetChain();
-
-        for (int i = 0; i < numSamples; ++i)
-        {
-            auto v = highPass.processSample (StereoFilters::gather (left, right, i));
-            v = peaks[0].processSample (v);
-            v = peaks[1].processSample (v);
-            v = peaks[2].processSample (v);
-            v = peaks[3].processSample (v);
-            v = lowPass1.processSample (v);
-            v = lowPass2.processSample (v);
-            StereoFilters::scatter (v, left, right, i);
-        }
-
-        for (auto* f : { &highPass, &lowPass1, &lowPass2 })
-            f->snapToZero();
-        for (auto& peak : peaks)
-            peak.snapToZero();
-
-        if (right == nullptr)
-        {
-            highPass.keepRightState (before.highPass);
-            lowPass1.keepRightState (before.lowPass1);
-            lowPass2.keepRightState (before.lowPass2);
-            for (size_t p = 0; p < peaks.size(); ++p)
-                peaks[p].keepRightState (before.peaks[p]);
-        }
-    }
+    void process (juce::dsp::AudioBlock<float> block) noexcept;
 };

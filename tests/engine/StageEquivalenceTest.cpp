@@ -404,54 +404,69 @@ TEST (StageEquivalence, CabinetChainMatchesTheFrameworkChain)
                 }
 }
 
+namespace
+{
+// N biquads in series on both channels against one juce::IIRFilter per band and channel,
+// with a mono block (which must leave the right channel's states alone) now and then.
+template <size_t N>
+double biquadSeriesErrorDb (const std::array<juce::IIRCoefficients, N>& bank, double rate, int blockSize, Signal kind)
+{
+    std::array<juce::IIRFilter, N> left, right;
+    std::array<StereoFilters::Biquad, N> ours;
+    for (size_t b = 0; b < N; ++b)
+    {
+        left[b].setCoefficients (bank[b]);
+        right[b].setCoefficients (bank[b]);
+        ours[b].setCoefficients (bank[b]);
+    }
+
+    const int length = (int) (rate * 0.1);
+    const auto input = makeSignal (kind, 2, length, rate, 1.0f);
+    auto expected = input, actual = input;
+
+    int blockIndex = 0;
+    for (int start = 0; start < length; start += blockSize, ++blockIndex)
+    {
+        const int n = juce::jmin (blockSize, length - start);
+        const bool mono = blockIndex % 5 == 2;
+
+        for (auto& f : left)
+            f.processSamples (expected.getWritePointer (0, start), n);
+        if (! mono)
+            for (auto& f : right)
+                f.processSamples (expected.getWritePointer (1, start), n);
+
+        StereoFilters::processSeries (ours, actual.getWritePointer (0, start),
+                                      mono ? nullptr : actual.getWritePointer (1, start), n);
+    }
+    return errorDb (expected, actual);
+}
+} // namespace
+
 TEST (StageEquivalence, BiquadSeriesMatchesTheFrameworkBiquads)
 {
-    // The tone stack's and the equaliser's banks: shelves and peaks from the framework's
-    // coefficient makers, down to a narrow 31 Hz peak at 96 kHz, against one juce::IIRFilter
-    // per band and channel. Mono blocks leave the right channel's states alone.
+    // The tone stack's four bands and the equaliser's ten, with shelves and peaks from the
+    // framework's coefficient makers, down to a narrow 31 Hz peak at 96 kHz.
     for (double rate : { 44100.0, 48000.0, 96000.0 })
         for (int blockSize : { 1, 32, 128, 512 })
             for (auto kind : allSignals)
             {
-                const std::array<juce::IIRCoefficients, 5> bank {
+                const std::array<juce::IIRCoefficients, 4> toneStack {
                     juce::IIRCoefficients::makeLowShelf (rate, 100.0, 0.707, 2.5f),
-                    juce::IIRCoefficients::makePeakFilter (rate, 31.0, 2.0, 3.98f),
                     juce::IIRCoefficients::makePeakFilter (rate, 950.0, 0.5, 0.9f),
                     juce::IIRCoefficients::makeHighShelf (rate, 4250.0, 0.6, 3.2f),
-                    juce::IIRCoefficients::makePeakFilter (rate, juce::jmin (16000.0, 0.45 * rate), 2.0, 0.25f)
+                    juce::IIRCoefficients::makeHighShelf (rate, 5250.0, 0.6, 0.4f)
                 };
+                std::array<juce::IIRCoefficients, 10> equaliser;
+                const double centres[] { 31, 63, 125, 250, 500, 1000, 2000, 4000, 8000, 16000 };
+                for (size_t b = 0; b < equaliser.size(); ++b)
+                    equaliser[b] = juce::IIRCoefficients::makePeakFilter (rate, juce::jmin (centres[b], 0.45 * rate), 2.0,
+                                                                          b % 2 == 0 ? 3.98f : 0.25f);
 
-                std::array<juce::IIRFilter, 5> left, right;
-                std::array<StereoFilters::Biquad, 5> ours;
-                for (size_t b = 0; b < bank.size(); ++b)
-                {
-                    left[b].setCoefficients (bank[b]);
-                    right[b].setCoefficients (bank[b]);
-                    ours[b].setCoefficients (bank[b]);
-                }
-
-                const int length = (int) (rate * 0.1);
-                const auto input = makeSignal (kind, 2, length, rate, 1.0f);
-                auto expected = input, actual = input;
-
-                int blockIndex = 0;
-                for (int start = 0; start < length; start += blockSize, ++blockIndex)
-                {
-                    const int n = juce::jmin (blockSize, length - start);
-                    const bool mono = blockIndex % 5 == 2;
-
-                    for (auto& f : left)
-                        f.processSamples (expected.getWritePointer (0, start), n);
-                    if (! mono)
-                        for (auto& f : right)
-                            f.processSamples (expected.getWritePointer (1, start), n);
-
-                    StereoFilters::processSeries (ours, actual.getWritePointer (0, start),
-                                                  mono ? nullptr : actual.getWritePointer (1, start), n);
-                }
-
-                EXPECT_LT (errorDb (expected, actual), maxErrorDb)
-                    << "rate " << rate << ", block " << blockSize << ", signal " << (int) kind;
+                EXPECT_LT (biquadSeriesErrorDb (toneStack, rate, blockSize, kind), maxErrorDb)
+                    << "tone stack, rate " << rate << ", block " << blockSize << ", signal " << (int) kind;
+                EXPECT_LT (biquadSeriesErrorDb (equaliser, rate, blockSize, kind), maxErrorDb)
+                    << "equaliser, rate " << rate << ", block " << blockSize << ", signal " << (int) kind;
             }
 }
 

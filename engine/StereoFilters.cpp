@@ -1,0 +1,48 @@
+#include "StereoFilters.h"
+
+namespace StereoFilters
+{
+namespace
+{
+// On copies of the filters: stores to the sample arrays could otherwise alias their states.
+template <size_t N>
+forcedinline void runSeries (std::array<Biquad, N>& filters, float* left, float* right, int numSamples) noexcept
+{
+    auto local = filters;
+    for (int i = 0; i < numSamples; ++i)
+    {
+        Vec v = gather (left, right, i);
+        for (auto& f : local)
+            v = f.processSample (v);
+        scatter (v, left, right, i);
+    }
+    filters = local;
+}
+
+BRONTAL_VECTOR_CLONES void runSeries4 (std::array<Biquad, 4>& f, float* l, float* r, int n) noexcept { runSeries (f, l, r, n); }
+BRONTAL_VECTOR_CLONES void runSeries10 (std::array<Biquad, 10>& f, float* l, float* r, int n) noexcept { runSeries (f, l, r, n); }
+
+void run (std::array<Biquad, 4>& f, float* l, float* r, int n) noexcept  { runSeries4 (f, l, r, n); }
+void run (std::array<Biquad, 10>& f, float* l, float* r, int n) noexcept { runSeries10 (f, l, r, n); }
+} // namespace
+
+template <size_t N>
+void processSeries (std::array<Biquad, N>& filters, float* left, float* right, int numSamples) noexcept
+{
+    std::array<Biquad, N> before;
+    if (right == nullptr)
+        before = filters;
+
+    run (filters, left, right, numSamples);
+
+    for (size_t f = 0; f < N; ++f)
+    {
+        filters[f].snapToZero();
+        if (right == nullptr)
+            filters[f].keepRightState (before[f]);
+    }
+}
+
+template void processSeries<4> (std::array<Biquad, 4>&, float*, float*, int) noexcept;
+template void processSeries<10> (std::array<Biquad, 10>&, float*, float*, int) noexcept;
+}

@@ -1,0 +1,57 @@
+#include "CabinetChain.h"
+
+namespace
+{
+// Works on copies of the filters: stores to the sample arrays could otherwise alias their
+// states and send them through memory on every sample.
+BRONTAL_VECTOR_CLONES void processSamples (CabinetChain& chain, float* left, float* right, int numSamples) noexcept
+{
+    auto highPass = chain.highPass, lowPass1 = chain.lowPass1, lowPass2 = chain.lowPass2;
+    auto peaks = chain.peaks;
+
+    for (int i = 0; i < numSamples; ++i)
+    {
+        auto v = highPass.processSample (StereoFilters::gather (left, right, i));
+        v = peaks[0].processSample (v);
+        v = peaks[1].processSample (v);
+        v = peaks[2].processSample (v);
+        v = peaks[3].processSample (v);
+        v = lowPass1.processSample (v);
+        v = lowPass2.processSample (v);
+        StereoFilters::scatter (v, left, right, i);
+    }
+
+    chain.highPass = highPass;
+    chain.lowPass1 = lowPass1;
+    chain.lowPass2 = lowPass2;
+    chain.peaks = peaks;
+}
+} // namespace
+
+void CabinetChain::process (juce::dsp::AudioBlock<float> block) noexcept
+{
+    const auto numChannels = juce::jmin ((size_t) block.getNumChannels(), maxChannels);
+    const auto numSamples = (int) block.getNumSamples();
+    if (numChannels == 0 || numSamples == 0)
+        return;
+
+    float* left = block.getChannelPointer (0);
+    float* right = numChannels > 1 ? block.getChannelPointer (1) : nullptr;
+    const CabinetChain before = right == nullptr ? *this : CabinetChain();
+
+    processSamples (*this, left, right, numSamples);
+
+    for (auto* f : { &highPass, &lowPass1, &lowPass2 })
+        f->snapToZero();
+    for (auto& peak : peaks)
+        peak.snapToZero();
+
+    if (right == nullptr)
+    {
+        highPass.keepRightState (before.highPass);
+        lowPass1.keepRightState (before.lowPass1);
+        lowPass2.keepRightState (before.lowPass2);
+        for (size_t p = 0; p < peaks.size(); ++p)
+            peaks[p].keepRightState (before.peaks[p]);
+    }
+}
