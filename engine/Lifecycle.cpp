@@ -73,18 +73,31 @@ void VirtualAmplifierProcessor::setStateInformation (const void* data, int sizeI
     if (xml == nullptr || ! xml->hasTagName (parameterState.state.getType()))
         return;
 
-    // A value that is not a finite number would reach the audio thread as NaN: keep the
-    // parameter's current value instead.
+    // The tree handed over holds one numeric "value" per known parameter. Taken as it came, a
+    // child with a repeated or garbled attribute left the tree and the parameter disagreeing,
+    // so the next save wrote a value the rig was not playing. A value that is not a finite
+    // number keeps the parameter's current value; a child without one still means the default.
+    juce::ValueTree tree (parameterState.state.getType());
+
     for (auto* param : xml->getChildIterator())
     {
         const auto id = param->getStringAttribute ("id");
-        const auto text = param->getStringAttribute ("value").trim();
-        const double value = text.getDoubleValue();
+        auto* parameter = dynamic_cast<juce::RangedAudioParameter*> (parameterState.getParameter (id));
+        if (parameter == nullptr || tree.getChildWithProperty ("id", id).isValid())
+            continue;
 
-        if (param->hasAttribute ("value") && ! std::isfinite (value))
-            if (auto* p = dynamic_cast<juce::RangedAudioParameter*> (parameterState.getParameter (id)))
-                param->setAttribute ("value", (double) p->convertFrom0to1 (p->getValue()));
+        juce::ValueTree child (param->getTagName());
+        child.setProperty ("id", id, nullptr);
+
+        if (param->hasAttribute ("value"))
+        {
+            double value = param->getStringAttribute ("value").trim().getDoubleValue();
+            if (! std::isfinite (value))
+                value = parameter->convertFrom0to1 (parameter->getValue());
+            child.setProperty ("value", value, nullptr);
+        }
+        tree.appendChild (child, nullptr);
     }
 
-    parameterState.replaceState (juce::ValueTree::fromXml (*xml));
+    parameterState.replaceState (tree);
 }

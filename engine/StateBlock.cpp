@@ -2,6 +2,8 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include <string_view>
+
 namespace StateBlock
 {
 bool isWellFormedUtf8 (const void* data, size_t size) noexcept
@@ -23,6 +25,22 @@ bool isWellFormedUtf8 (const void* data, size_t size) noexcept
     return true;
 }
 
+bool hasProcessingInstructionInside (const char* text, size_t size) noexcept
+{
+    const std::string_view view (text, size);
+    size_t from = 0;
+
+    // The leading declaration is the one processing instruction a state block has.
+    if (view.substr (0, 5) == "<?xml")
+    {
+        const auto end = view.find ("?>");
+        if (end == std::string_view::npos)
+            return true;
+        from = end + 2;
+    }
+    return view.find ("<?", from) != std::string_view::npos;
+}
+
 std::unique_ptr<juce::XmlElement> parse (const void* data, int sizeInBytes)
 {
     if (data == nullptr || sizeInBytes <= 8)
@@ -31,8 +49,12 @@ std::unique_ptr<juce::XmlElement> parse (const void* data, int sizeInBytes)
     // Only the text getXmlFromBinary would read: from byte 8, the stated length at most.
     const auto statedLength = (int) juce::ByteOrder::littleEndianInt (juce::addBytesToPointer (data, 4));
     const auto textLength = juce::jmin (sizeInBytes - 8, statedLength);
-    if (textLength > 0 && ! isWellFormedUtf8 (juce::addBytesToPointer (data, 8), (size_t) textLength))
-        return {};
+    if (textLength > 0)
+    {
+        const auto* text = static_cast<const char*> (juce::addBytesToPointer (data, 8));
+        if (! isWellFormedUtf8 (text, (size_t) textLength) || hasProcessingInstructionInside (text, (size_t) textLength))
+            return {};
+    }
 
     return juce::AudioProcessor::getXmlFromBinary (data, sizeInBytes);
 }

@@ -13,7 +13,11 @@ namespace StateBlock
     // says, none past the end. Zero bytes count as characters.
     bool isWellFormedUtf8 (const void* data, size_t size) noexcept;
 
-    // The block's XML, or nothing when getXmlFromBinary would yield nothing or the text is
-    // not well-formed UTF-8.
+    // A processing instruction ("<?...?>") after the leading declaration. The framework's
+    // parser loops for ever on one that is followed by text inside an element.
+    bool hasProcessingInstructionInside (const char* text, size_t size) noexcept;
+
+    // The block's XML, or nothing when getXmlFromBinary would yield nothing, the text is not
+    // well-formed UTF-8 or it holds a processing instruction past the declaration.
     std::unique_ptr<juce::XmlElement> parse (const void* data, int sizeInBytes);
 }
