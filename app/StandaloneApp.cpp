@@ -4,6 +4,7 @@
 #include <juce_audio_plugin_client/Standalone/juce_StandaloneFilterWindow.h>
 
 #include "AppIdentity.h"
+#include "StateBlock.h"
 
 namespace
 {
@@ -22,6 +23,7 @@ public:
         options.folderName = "";
        #endif
         appProperties.setStorageParameters (options);
+        setAsideUnreadableSettings (options.getDefaultFile());
     }
 
     const juce::String getApplicationName() override { return AppIdentity::name; }
@@ -88,6 +90,23 @@ private:
         window.setTopLeftPosition (
             juce::jlimit (area.getX(), juce::jmax (area.getX(), area.getRight() - window.getWidth()), window.getX()),
             juce::jlimit (area.getY(), juce::jmax (area.getY(), area.getBottom() - window.getHeight()), window.getY()));
+    }
+
+    // The framework's XML reader overruns its buffers on text that is not UTF-8 and loops for
+    // ever on a processing instruction followed by text inside an element. A settings file
+    // like that is moved aside, kept for the user, and the app starts with defaults.
+    static void setAsideUnreadableSettings (const juce::File& file)
+    {
+        juce::MemoryBlock data;
+        if (! file.existsAsFile() || ! file.loadFileAsData (data))
+            return;
+
+        const auto* text = static_cast<const char*> (data.getData());
+        if (StateBlock::isWellFormedUtf8 (text, data.getSize())
+            && ! StateBlock::hasProcessingInstructionInside (text, data.getSize()))
+            return;
+
+        file.moveFileTo (file.getSiblingFile (file.getFileName() + ".unreadable"));
     }
 
     juce::ApplicationProperties appProperties;
