@@ -54,7 +54,10 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
     {
         const auto& spec = ParameterTable::specs()[i];
         if (std::abs (again[i] - restored[i]) > 1.0e-5f * (spec.maximum - spec.minimum))
+        {
+            std::fprintf (stderr, "%s: %g restored, %g after saving and restoring\n", spec.id, restored[i], again[i]);
             fuzz::fail ("state does not round-trip");
+        }
     }
     return 0;
 }

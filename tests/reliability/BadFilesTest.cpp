@@ -350,3 +350,69 @@ TEST (BadFiles, StateBlocksWithBrokenUtf8AreIgnored)
     dir.deleteRecursively();
 }
 
+TEST (BadFiles, StateBlocksThatWouldHangTheXmlParserAreIgnored)
+{
+    // Found by fuzzing: the framework's XML parser loops for ever on a processing instruction
+    // followed by text inside an element. Such blocks change nothing and return at once.
+    const struct { const char* name; const char* xml; bool accepted; } cases[] {
+        { "plain", "<?xml version=\"1.0\" encoding=\"UTF-8\"?> <Parameters><PARAM id=\"drive\" value=\"4\"/></Parameters>", true },
+        { "no declaration", "<Parameters><PARAM id=\"drive\" value=\"4\"/></Parameters>", true },
+        { "instruction then text", "<Parameters><?x?>text<PARAM id=\"drive\" value=\"4\"/></Parameters>", false },
+        { "second declaration", "<?xml version=\"1.0\"?><Parameters>v<?xml version=\"1.0\"?>alue</Parameters>", false },
+        { "unterminated declaration", "<?xml version=\"1.0\" <Parameters/>", false },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        juce::MemoryBlock block;
+        juce::MemoryOutputStream out (block, false);
+        out.writeInt (0x21324356);
+        out.writeInt ((int) std::strlen (c.xml));
+        out.write (c.xml, std::strlen (c.xml));
+        out.writeByte (0);
+        out.flush();
+
+        VirtualAmplifierProcessor p;
+        setParam (p, ParamIDs::drive, 7.0f);
+        const auto started = juce::Time::getMillisecondCounter();
+        p.setStateInformation (block.getData(), (int) block.getSize());
+        EXPECT_LT (juce::Time::getMillisecondCounter() - started, 5000u);
+        EXPECT_FLOAT_EQ (getParam (p, ParamIDs::drive), c.accepted ? 4.0f : 7.0f);
+    }
+}
+
+TEST (BadFiles, RestoredStateSavesAsWhatIsPlaying)
+{
+    // Found by fuzzing: a PARAM with a repeated "value" attribute left the parameter and the
+    // saved tree disagreeing, so saving after restoring changed the sound.
+    const char* xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?> <Parameters>"
+                      "<PARAM id=\"reverbSize\" value=\"0.ix\" value=\"3.0\"/><PARAM id=\"drive\" value=\"4\"/>"
+                      "<PARAM id=\"drive\" value=\"9\"/><PARAM id=\"bass\"/><PARAM id=\"nope\" value=\"1\"/></Parameters>";
+    juce::MemoryBlock block;
+    {
+        juce::MemoryOutputStream out (block, false);
+        out.writeInt (0x21324356);
+        out.writeInt ((int) std::strlen (xml));
+        out.write (xml, std::strlen (xml));
+        out.writeByte (0);
+    }
+
+    VirtualAmplifierProcessor p;
+    setParam (p, ParamIDs::bass, 2.0f);
+    p.setStateInformation (block.getData(), (int) block.getSize());
+    EXPECT_FLOAT_EQ (getParam (p, ParamIDs::drive), 4.0f);  // the first of two children counts
+    EXPECT_FLOAT_EQ (getParam (p, ParamIDs::bass), 5.0f);   // no value: the default, as before
+
+    std::vector<float> restored;
+    for (const auto& spec : ParameterTable::specs())
+        restored.push_back (getParam (p, spec.id));
+
+    juce::MemoryBlock saved;
+    p.getStateInformation (saved);
+    VirtualAmplifierProcessor q;
+    q.setStateInformation (saved.getData(), (int) saved.getSize());
+    for (size_t i = 0; i < restored.size(); ++i)
+        EXPECT_FLOAT_EQ (getParam (q, ParameterTable::specs()[i].id), restored[i]) << ParameterTable::specs()[i].id;
+}
+

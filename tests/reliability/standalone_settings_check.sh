@@ -121,6 +121,18 @@ state_with_drive nan > "$work/nan.bin"
 settings_with_state "$(b64 encode "$work/nan.bin")" > "$HOME/.config/Brontal.settings"
 run 10.0
 
+# These two used to crash or hang the framework's settings reader; the file is kept aside.
+new_home settings-not-utf8
+printf '<?xml version="1.0" encoding="UTF-8"?>\n<PROPERTIES>\n  <VALUE name="windowX" val="12\xc0"/>\n</PROPERTIES>\n' \
+    > "$HOME/.config/Brontal.settings"
+run 10.0
+[ -f "$HOME/.config/Brontal.settings.unreadable" ] || fail "the unreadable file was not kept aside"
+
+new_home settings-parser-loop
+printf '<?xml version="1.0" encoding="UTF-8"?>\n<PROPERTIES><?x?>text</PROPERTIES>\n' > "$HOME/.config/Brontal.settings"
+run 10.0
+[ -f "$HOME/.config/Brontal.settings.unreadable" ] || fail "the unreadable file was not kept aside"
+
 new_home settings-path-is-a-directory
 mkdir "$HOME/.config/Brontal.settings"
 run ""

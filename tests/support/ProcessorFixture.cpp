@@ -112,6 +112,15 @@ extern "C" int pthread_cond_timedwait (pthread_cond_t* cond, pthread_mutex_t* mu
     noteLockWait();
     return nextSymbol (real, "pthread_cond_timedwait") (cond, mutex, t);
 }
+
+// What std::condition_variable::wait_for uses (and so JUCE's WaitableEvent).
+extern "C" int pthread_cond_clockwait (pthread_cond_t* cond, pthread_mutex_t* mutex, clockid_t clock,
+                                       const struct timespec* t)
+{
+    static int (*real) (pthread_cond_t*, pthread_mutex_t*, clockid_t, const struct timespec*) = nullptr;
+    noteLockWait();
+    return nextSymbol (real, "pthread_cond_clockwait") (cond, mutex, clock, t);
+}
 #endif
 
 namespace testing_support
