@@ -7,6 +7,7 @@
 #include "StereoFilters.h"
 #include "cabinet/CabinetChain.h"
 #include "cabinet/CabinetVoicings.h"
+#include "reverb/StereoReverb.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_dsp/juce_dsp.h>
@@ -161,7 +162,7 @@ private:
     // the slowest block (the benchmark's worst-block column).
     juce::dsp::Convolution cabinetConvolution { juce::dsp::Convolution::NonUniform { 2048 } };
     juce::dsp::Gain<float> masterGain;
-    juce::dsp::Reverb reverbUnit;
+    StereoReverb reverbUnit;
     juce::dsp::Gain<float> outputGain;
 
     juce::dsp::Compressor<float> pedalCompressor;

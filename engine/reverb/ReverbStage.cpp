@@ -21,5 +21,5 @@ void VirtualAmplifierProcessor::processReverb (juce::dsp::AudioBlock<float> bloc
 
     if (isPrepared.load() && isOn (raw.pedReverbOn) && valueOf (raw.reverbMix) > 0.01f
         && (channels == 1 || channels == 2))
-        reverbUnit.process (juce::dsp::ProcessContextReplacing<float> (block));
+        reverbUnit.process (block);
 }

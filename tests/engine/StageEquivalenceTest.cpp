@@ -8,6 +8,7 @@
 #include "amp/Waveshapers.h"
 #include "cabinet/CabinetChain.h"
 #include "cabinet/CabinetVoicings.h"
+#include "reverb/StereoReverb.h"
 #include "StereoFilters.h"
 
 #include <random>
@@ -557,4 +558,57 @@ TEST (StageEquivalence, BoostAndDistortionPedalsMatchTheFrameworkFilters)
                         << "rate " << rate << ", block " << blockSize << ", boost " << s.boost << ", distortion "
                         << s.distortion << ", drive " << s.drive << ", tone " << s.tone << ", signal " << (int) kind;
                 }
+}
+
+TEST (StageEquivalence, ReverbMatchesTheFrameworkReverb)
+{
+    // Settings changing every few blocks (so the smoothing runs), a reset part-way, mono
+    // blocks now and then, against juce::dsp::Reverb given the same calls.
+    for (double rate : { 44100.0, 48000.0, 96000.0 })
+        for (int blockSize : { 1, 32, 128, 512 })
+            for (auto kind : { Signal::plucks, Signal::noise, Signal::burstAfterSilence })
+            {
+                juce::dsp::Reverb reference;
+                StereoReverb ours;
+                const juce::dsp::ProcessSpec spec { rate, (juce::uint32) blockSize, 2 };
+                reference.prepare (spec);
+                ours.prepare (spec);
+
+                const int length = (int) (rate * 0.5);
+                const auto input = makeSignal (kind, 2, length, rate, 0.5f);
+                auto expected = input, actual = input;
+
+                int blockIndex = 0;
+                for (int start = 0; start < length; start += blockSize, ++blockIndex)
+                {
+                    if (blockIndex % 40 == 0)
+                    {
+                        juce::Reverb::Parameters p;
+                        const float x = (float) ((blockIndex / 40) % 5) / 4.0f;
+                        p.roomSize = x;
+                        p.damping = 1.0f - x;
+                        p.wetLevel = 0.5f * x;
+                        p.dryLevel = 1.0f - 0.5f * x;
+                        p.width = 1.0f;
+                        p.freezeMode = blockIndex % 200 == 120 ? 1.0f : 0.0f;
+                        reference.setParameters (p);
+                        ours.setParameters (p);
+                    }
+                    if (start >= length / 2 && start - blockSize < length / 2)
+                    {
+                        reference.reset();
+                        ours.reset();
+                    }
+
+                    const auto n = (size_t) juce::jmin (blockSize, length - start);
+                    const auto channels = (size_t) (blockIndex % 9 == 4 ? 1 : 2);
+                    juce::dsp::AudioBlock<float> e (expected), a (actual);
+                    auto eb = e.getSubBlock ((size_t) start, n).getSubsetChannelBlock (0, channels);
+                    reference.process (juce::dsp::ProcessContextReplacing<float> (eb));
+                    ours.process (a.getSubBlock ((size_t) start, n).getSubsetChannelBlock (0, channels));
+                }
+
+                EXPECT_LT (errorDb (expected, actual), maxErrorDb)
+                    << "rate " << rate << ", block " << blockSize << ", signal " << (int) kind;
+            }
 }
