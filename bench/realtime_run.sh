@@ -12,7 +12,7 @@
 set -euo pipefail
 
 minutes=${1:-2}
-build=${2:-build}
+build=$(cd "${2:-build}" && pwd)
 baseline_minutes=${3:-0}
 app=$build/app/Brontal_artefacts/Release/Standalone/Brontal
 render=$build/tools/brontal-render

@@ -7,7 +7,7 @@
 # Needs Debian's sonic-pi-samples (the guitar take), sox, guitarix-lv2 and liblilv-dev.
 set -eu
 
-BUILD=${1:-build}
+BUILD=$(cd "${1:-build}" && pwd) # lilv needs an absolute LV2_PATH
 GUITAR=/usr/share/sonic-pi/samples/guit_e_fifths.flac
 OURS=https://brontal.invalid/plugins/brontal
 PEER='http://guitarix.sourceforge.net/plugins/gx_amp_stereo#GUITARIX_ST'
