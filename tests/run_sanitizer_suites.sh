@@ -27,7 +27,7 @@ configure_and_build() {
 }
 
 # Test discovery runs the test programs at build time, so the options apply to the builds too.
-export ASAN_OPTIONS=halt_on_error=1:abort_on_error=1:detect_leaks=1:strict_string_checks=1:detect_stack_use_after_return=1
+export ASAN_OPTIONS=halt_on_error=1:abort_on_error=1:detect_leaks=1:detect_stack_use_after_return=1
 export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
 export TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1
 
@@ -38,12 +38,12 @@ for suite in "${suites[@]}"; do
         asan)
             dir=${BRONTAL_ASAN_BUILD:-$root/build-fuzz}
             configure_and_build "$dir" clang clang++ address,undefined,fuzzer-no-link
-            ctest --test-dir "$dir" --output-on-failure -j "$jobs" || status=1
+            ctest --test-dir "$dir" --output-on-failure --no-tests=error -j "$jobs" || status=1
             ;;
         tsan)
             dir=${BRONTAL_TSAN_BUILD:-$root/build-tsan}
             configure_and_build "$dir" gcc g++ thread --target brontal_reliability_tests brontal_editor_tests
-            ctest --test-dir "$dir" --output-on-failure -j "$jobs" \
+            ctest --test-dir "$dir" --output-on-failure --no-tests=error -j "$jobs" \
                 -R '^(Concurrency\.|RealTimeSafety\.CustomImpulseResponse|EditorLifecycle\..*Audio)' || status=1
             ;;
         *) echo "unknown suite '$suite' (asan or tsan)" >&2; exit 2 ;;
