@@ -13,7 +13,10 @@
 // Hot loops built a second and third time for the AVX2 and AVX-512 instruction sets, picked
 // at load time by the processor found. Only the encoding and register count change: without
 // FMA contraction (-ffp-contract=off on the engine) every operation rounds as in the baseline.
-#if defined (__GNUC__) && ! defined (__clang__) && defined (__x86_64__) && defined (__linux__)
+// Not under ThreadSanitizer: the clones' resolvers run while the loader relocates, before its
+// runtime is up, and every program crashed at start.
+#if defined (__GNUC__) && ! defined (__clang__) && defined (__x86_64__) && defined (__linux__) \
+    && ! defined (__SANITIZE_THREAD__)
  #define BRONTAL_VECTOR_CLONES __attribute__ ((target_clones ("arch=x86-64-v4", "avx2", "default")))
 #else
  #define BRONTAL_VECTOR_CLONES
