@@ -79,11 +79,18 @@ for _ in $(seq "$repeats"); do files+=("$work/guitar.wav"); done
 xruns() { grep -c "Process XRun" "$work/jackd.log" || true; }
 late_clients() { grep -c "was not finished" "$work/jackd.log" || true; }
 
+stop() { # pid: TERM, then KILL if it lingers (the player sometimes sits out a TERM)
+    kill "$1" 2> /dev/null || true
+    for _ in $(seq 20); do kill -0 "$1" 2> /dev/null || break; sleep 0.1; done
+    kill -9 "$1" 2> /dev/null || true
+    wait "$1" 2> /dev/null || true
+}
+
 if [ "$baseline_minutes" != 0 ]; then
     before=$(xruns)
     JACK_PLAY_CONNECT_TO="system:playback_%d" jack-play "${files[@]}" > /dev/null 2>&1 & player=$!
     sleep $((baseline_minutes * 60))
-    kill $player 2> /dev/null || true; wait $player 2> /dev/null || true
+    stop $player
     echo "baseline, player alone for $baseline_minutes min: $(( $(xruns) - before )) xruns"
 fi
 

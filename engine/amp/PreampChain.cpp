@@ -30,10 +30,10 @@ inline Vec filterPair (PreampChain::Filter& filter, Vec x) noexcept
 }
 } // namespace
 
-void PreampChain::prepare (const juce::dsp::ProcessSpec& oversampledSpec) noexcept
+void PreampChain::prepare (const juce::dsp::ProcessSpec& oversampledSetup) noexcept
 {
     for (auto* filter : { &preampHighPass, &preampLowPassA, &preampLowPassB })
-        filter->prepare (oversampledSpec.sampleRate);
+        filter->prepare (oversampledSetup.sampleRate);
 }
 
 void PreampChain::reset() noexcept

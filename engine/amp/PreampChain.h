@@ -43,7 +43,7 @@ public:
         return SimdMath::min (t, 1.1f * t);
     }
 
-    void prepare (const juce::dsp::ProcessSpec& oversampledSpec) noexcept;
+    void prepare (const juce::dsp::ProcessSpec& oversampledSetup) noexcept;
     void reset() noexcept;
 
     // As juce::dsp::Gain with a ramp of 0 s: the new gain holds from the next sample.

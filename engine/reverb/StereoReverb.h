@@ -16,7 +16,7 @@ public:
 
     StereoReverb();
 
-    void prepare (const juce::dsp::ProcessSpec& spec) { setSampleRate (spec.sampleRate); }
+    void prepare (const juce::dsp::ProcessSpec& setup) { setSampleRate (setup.sampleRate); }
     void reset() noexcept;
     void setParameters (const Parameters& newParameters) noexcept;
     const Parameters& getParameters() const noexcept { return parameters; }

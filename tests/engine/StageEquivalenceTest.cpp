@@ -216,12 +216,12 @@ using Svf = juce::dsp::StateVariableTPTFilter<float>;
 using Shaper = juce::dsp::WaveShaper<float, float (*) (float)>;
 using ReferencePreamp = juce::dsp::ProcessorChain<juce::dsp::Gain<float>, Svf, Shaper, Svf, Shaper, Svf, Shaper>;
 
-void setUp (ReferencePreamp& chain, const juce::dsp::ProcessSpec& spec, float gainDb)
+void setUp (ReferencePreamp& chain, const juce::dsp::ProcessSpec& setup, float gainDb)
 {
     chain.get<2>().functionToUse = &Waveshapers::soft;
     chain.get<4>().functionToUse = &Waveshapers::exponential;
     chain.get<6>().functionToUse = &Waveshapers::hard;
-    chain.prepare (spec);
+    chain.prepare (setup);
     chain.get<0>().setRampDurationSeconds (0.0);
     chain.get<0>().setGainDecibels (gainDb);
     chain.get<1>().setType (juce::dsp::StateVariableTPTFilterType::highpass);
@@ -233,9 +233,9 @@ void setUp (ReferencePreamp& chain, const juce::dsp::ProcessSpec& spec, float ga
     chain.get<5>().setCutoffFrequency (12000.0f);
 }
 
-void setUp (PreampChain& chain, const juce::dsp::ProcessSpec& spec, float gainDb)
+void setUp (PreampChain& chain, const juce::dsp::ProcessSpec& setup, float gainDb)
 {
-    chain.prepare (spec);
+    chain.prepare (setup);
     chain.setGainDecibels (gainDb);
     chain.preampHighPass.setType (juce::dsp::StateVariableTPTFilterType::highpass);
     chain.preampHighPass.setCutoffFrequency (720.0f);
@@ -261,14 +261,14 @@ TEST (StageEquivalence, PreampChainMatchesTheFrameworkChain)
                     for (int channels : { 1, 2 })
                     {
                         const double rate = 4.0 * baseRate;
-                        const juce::dsp::ProcessSpec spec { rate, (juce::uint32) blockSize, (juce::uint32) channels };
+                        const juce::dsp::ProcessSpec setup { rate, (juce::uint32) blockSize, (juce::uint32) channels };
                         // The preamp sees the limiter's output, at most about 1.15 times its ceiling.
                         const auto input = makeSignal (kind, channels, (int) (rate * 0.05), rate, 0.5f);
 
                         ReferencePreamp reference;
-                        setUp (reference, spec, gainDb);
+                        setUp (reference, setup, gainDb);
                         PreampChain ours;
-                        setUp (ours, spec, gainDb);
+                        setUp (ours, setup, gainDb);
 
                         auto expected = input, actual = input;
                         inBlocks (expected, blockSize, [&] (juce::dsp::AudioBlock<float> b)
@@ -494,18 +494,18 @@ TEST (StageEquivalence, BoostAndDistortionPedalsMatchTheFrameworkFilters)
                     for (auto* id : { ParamIDs::pedBoostTone, ParamIDs::pedDistTone })
                         setParam (p, id, s.tone);
 
-                    const juce::dsp::ProcessSpec spec { rate, (juce::uint32) blockSize, 2 };
+                    const juce::dsp::ProcessSpec setup { rate, (juce::uint32) blockSize, 2 };
                     Svf boostHighPass, boostLowPass, distortionLowPass;
                     for (auto* f : { &boostHighPass, &boostLowPass, &distortionLowPass })
                     {
-                        f->prepare (spec);
+                        f->prepare (setup);
                         f->setType (juce::dsp::StateVariableTPTFilterType::lowpass);
                         f->setResonance (0.707f);
                     }
                     boostHighPass.setType (juce::dsp::StateVariableTPTFilterType::highpass);
                     boostHighPass.setCutoffFrequency (720.0f);
                     juce::dsp::Gain<float> compensation;
-                    compensation.prepare (spec);
+                    compensation.prepare (setup);
                     compensation.setRampDurationSeconds (0.05);
                     compensation.setGainLinear (1.0f);
 
@@ -570,9 +570,9 @@ TEST (StageEquivalence, ReverbMatchesTheFrameworkReverb)
             {
                 juce::dsp::Reverb reference;
                 StereoReverb ours;
-                const juce::dsp::ProcessSpec spec { rate, (juce::uint32) blockSize, 2 };
-                reference.prepare (spec);
-                ours.prepare (spec);
+                const juce::dsp::ProcessSpec setup { rate, (juce::uint32) blockSize, 2 };
+                reference.prepare (setup);
+                ours.prepare (setup);
 
                 const int length = (int) (rate * 0.5);
                 const auto input = makeSignal (kind, 2, length, rate, 0.5f);
