@@ -1,6 +1,7 @@
 #include "ProcessorFixture.h"
 
 #include <atomic>
+#include <cerrno>
 #include <cstdlib>
 #include <new>
 
@@ -39,45 +40,60 @@ void noteAllocation() noexcept
 // every heap allocation, so the counts stay meaningful. Lock waits are not counted here.
 extern "C" int __sanitizer_install_malloc_and_free_hooks (void (*) (const volatile void*, std::size_t),
                                                           void (*) (const volatile void*));
+extern "C" void __sanitizer_print_stack_trace();
 namespace
 {
-void onMalloc (const volatile void*, std::size_t) { noteAllocation(); }
+// BRONTAL_ALLOCATION_STACKS=1 prints where each counted allocation came from.
+const bool printAllocationStacks = std::getenv ("BRONTAL_ALLOCATION_STACKS") != nullptr;
+
+void onMalloc (const volatile void*, std::size_t)
+{
+    noteAllocation();
+    if (printAllocationStacks && countingThisThread)
+        __sanitizer_print_stack_trace();
+}
 void onFree (const volatile void*) {}
 [[maybe_unused]] const int hooksInstalled = __sanitizer_install_malloc_and_free_hooks (&onMalloc, &onFree);
 } // namespace
 #else
-// Replacement global allocation functions: only the thread inside countAllocations counts.
-void* operator new (std::size_t size)
+// The C allocator itself is interposed, so operator new and C libraries (FFTW, codecs) are
+// seen alike; glibc's own entry points do the work.
+extern "C"
+{
+void* __libc_malloc (std::size_t);
+void* __libc_calloc (std::size_t, std::size_t);
+void* __libc_realloc (void*, std::size_t);
+void* __libc_memalign (std::size_t, std::size_t);
+
+void* malloc (std::size_t size) noexcept
 {
     noteAllocation();
-    if (void* p = std::malloc (size == 0 ? 1 : size))
-        return p;
-    throw std::bad_alloc();
+    return __libc_malloc (size);
 }
-void* operator new[] (std::size_t size) { return operator new (size); }
-void* operator new (std::size_t size, const std::nothrow_t&) noexcept
+void* calloc (std::size_t count, std::size_t size) noexcept
 {
     noteAllocation();
-    return std::malloc (size == 0 ? 1 : size);
+    return __libc_calloc (count, size);
 }
-void* operator new[] (std::size_t size, const std::nothrow_t& t) noexcept { return operator new (size, t); }
-void* operator new (std::size_t size, std::align_val_t align)
+void* realloc (void* p, std::size_t size) noexcept
 {
     noteAllocation();
-    const auto a = (std::size_t) align;
-    if (void* p = std::aligned_alloc (a, ((size + a - 1) / a) * a))
-        return p;
-    throw std::bad_alloc();
+    return __libc_realloc (p, size);
 }
-void* operator new[] (std::size_t size, std::align_val_t align) { return operator new (size, align); }
-void operator delete (void* p) noexcept { std::free (p); }
-void operator delete[] (void* p) noexcept { std::free (p); }
-void operator delete (void* p, std::size_t) noexcept { std::free (p); }
-void operator delete[] (void* p, std::size_t) noexcept { std::free (p); }
-void operator delete (void* p, std::align_val_t) noexcept { std::free (p); }
-void operator delete[] (void* p, std::align_val_t) noexcept { std::free (p); }
-void operator delete (void* p, std::size_t, std::align_val_t) noexcept { std::free (p); }
-void operator delete[] (void* p, std::size_t, std::align_val_t) noexcept { std::free (p); }
+void* memalign (std::size_t alignment, std::size_t size) noexcept
+{
+    noteAllocation();
+    return __libc_memalign (alignment, size);
+}
+void* aligned_alloc (std::size_t alignment, std::size_t size) noexcept { return memalign (alignment, size); }
+int posix_memalign (void** result, std::size_t alignment, std::size_t size) noexcept
+{
+    if (alignment < sizeof (void*) || (alignment & (alignment - 1)) != 0)
+        return EINVAL;
+    *result = memalign (alignment, size);
+    return *result != nullptr ? 0 : ENOMEM;
+}
+}
 
 // Interposed pthread calls: a mutex lock or a condition wait on the counting thread is a
 // potential wait for another thread (JUCE's CriticalSection, std::mutex, WaitableEvent).
