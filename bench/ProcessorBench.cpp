@@ -5,6 +5,7 @@
 //                 [--repeat 3]
 //
 // The real-time factor is audio seconds processed per CPU second of the processing thread.
+#include "ThreadActivity.h"
 #include "VirtualAmplifierProcessor.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
@@ -17,51 +18,6 @@
 #include <map>
 #include <new>
 
-// ---------------------------------------------------------------------------------------------
-// Allocation counting on the processing thread only.
-namespace
-{
-thread_local bool countingThisThread = false;
-thread_local long allocationsThisThread = 0;
-
-void noteAllocation() noexcept
-{
-    if (countingThisThread)
-        ++allocationsThisThread;
-}
-} // namespace
-
-void* operator new (std::size_t size)
-{
-    noteAllocation();
-    if (void* p = std::malloc (size == 0 ? 1 : size))
-        return p;
-    throw std::bad_alloc();
-}
-void* operator new[] (std::size_t size) { return operator new (size); }
-void* operator new (std::size_t size, const std::nothrow_t&) noexcept
-{
-    noteAllocation();
-    return std::malloc (size == 0 ? 1 : size);
-}
-void* operator new[] (std::size_t size, const std::nothrow_t& t) noexcept { return operator new (size, t); }
-void* operator new (std::size_t size, std::align_val_t align)
-{
-    noteAllocation();
-    const auto a = (std::size_t) align;
-    if (void* p = std::aligned_alloc (a, ((size + a - 1) / a) * a))
-        return p;
-    throw std::bad_alloc();
-}
-void* operator new[] (std::size_t size, std::align_val_t align) { return operator new (size, align); }
-void operator delete (void* p) noexcept { std::free (p); }
-void operator delete[] (void* p) noexcept { std::free (p); }
-void operator delete (void* p, std::size_t) noexcept { std::free (p); }
-void operator delete[] (void* p, std::size_t) noexcept { std::free (p); }
-void operator delete (void* p, std::align_val_t) noexcept { std::free (p); }
-void operator delete[] (void* p, std::align_val_t) noexcept { std::free (p); }
-void operator delete (void* p, std::size_t, std::align_val_t) noexcept { std::free (p); }
-void operator delete[] (void* p, std::size_t, std::align_val_t) noexcept { std::free (p); }
 
 namespace
 {
@@ -276,32 +232,31 @@ Result run (const Config& config, double sampleRate, int blockSize, const juce::
 
     // Whole passes timed at their ends: the shared machine only ever adds time, so the
     // fastest pass is the best estimate.
-    allocationsThisThread = 0;
-    countingThisThread = true;
-    double bestCpu = 1.0e30;
-    for (int pass = 0; pass < repeats; ++pass)
+    double bestCpu = 1.0e30, worstCpu = 0.0;
+    const auto activity = testing_support::watchThread ([&]
     {
-        const double start = threadCpuSeconds();
-        for (long b = 0; b < numBlocks; ++b)
-            nextBlock();
-        bestCpu = juce::jmin (bestCpu, threadCpuSeconds() - start);
-    }
+        for (int pass = 0; pass < repeats; ++pass)
+        {
+            const double start = threadCpuSeconds();
+            for (long b = 0; b < numBlocks; ++b)
+                nextBlock();
+            bestCpu = juce::jmin (bestCpu, threadCpuSeconds() - start);
+        }
 
-    // One more pass with every block timed, for the worst block.
-    double worstCpu = 0.0;
-    double last = threadCpuSeconds();
-    for (long b = 0; b < numBlocks; ++b)
-    {
-        nextBlock();
-        const double now = threadCpuSeconds();
-        worstCpu = juce::jmax (worstCpu, now - last);
-        last = now;
-    }
-    countingThisThread = false;
+        // One more pass with every block timed, for the worst block.
+        double last = threadCpuSeconds();
+        for (long b = 0; b < numBlocks; ++b)
+        {
+            nextBlock();
+            const double now = threadCpuSeconds();
+            worstCpu = juce::jmax (worstCpu, now - last);
+            last = now;
+        }
+    });
 
     r.realTimeFactor = (double) numBlocks * blockSize / sampleRate / juce::jmax (1.0e-9, bestCpu);
     r.worstBlockLoad = worstCpu / (blockSize / sampleRate);
-    r.allocations = allocationsThisThread;
+    r.allocations = activity.allocations;
     r.irSeconds = config.irSeconds > 0.0 ? p.getCustomIrSize() / sampleRate : 0.0;
     return r;
 }

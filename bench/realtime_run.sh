@@ -6,8 +6,9 @@
 #
 #   bench/realtime_run.sh [MINUTES] [BUILD_DIR] [BASELINE_MINUTES]     (defaults: 2, build, 0)
 #
-# With BASELINE_MINUTES, the same server first runs that long with only the player, into its
-# own outputs: the xruns of a loaded machine, to set against the app's.
+# With BASELINE_MINUTES, the same server first runs that long with the player feeding JACK's
+# own pass-through client (jack_thru) in the app's place: the same graph doing no work, so its
+# xruns are the machine's, to set against the app's.
 # Needs xvfb, jackd2, jack-tools, sox and sonic-pi-samples from Debian.
 set -euo pipefail
 
@@ -18,7 +19,7 @@ app=$build/app/Brontal_artefacts/Release/Standalone/Brontal
 render=$build/tools/brontal-render
 guitar=/usr/share/sonic-pi/samples/guit_e_fifths.flac
 
-for tool in Xvfb jackd jack-play jack_lsp jack_cpu_load sox soxi stdbuf python3; do
+for tool in Xvfb jackd jack-play jack_thru jack_lsp jack_cpu_load sox soxi stdbuf python3; do
     command -v "$tool" > /dev/null || { echo "missing $tool (apt-get install xvfb jackd2 jack-tools sox)" >&2; exit 1; }
 done
 [ -f "$guitar" ] || { echo "missing $guitar (apt-get install sonic-pi-samples)" >&2; exit 1; }
@@ -87,11 +88,14 @@ stop() { # pid: TERM, then KILL if it lingers (the player sometimes sits out a T
 }
 
 if [ "$baseline_minutes" != 0 ]; then
+    jack_thru > "$work/thru.log" 2>&1 & thru=$!
+    wait_for 10 sh -c 'jack_lsp | grep -q "^jack_thru:input_1"' || { echo "jack_thru opened no ports" >&2; exit 1; }
     before=$(xruns)
-    JACK_PLAY_CONNECT_TO="system:playback_%d" jack-play "${files[@]}" > /dev/null 2>&1 & player=$!
+    JACK_PLAY_CONNECT_TO="jack_thru:input_%d" jack-play "${files[@]}" > /dev/null 2>&1 & player=$!
     sleep $((baseline_minutes * 60))
     stop $player
-    echo "baseline, player alone for $baseline_minutes min: $(( $(xruns) - before )) xruns"
+    stop $thru
+    echo "baseline, player into a pass-through client for $baseline_minutes min: $(( $(xruns) - before )) xruns"
 fi
 
 "$app" > "$work/app.log" 2>&1 & app_pid=$!; pids+=($app_pid)
@@ -123,6 +127,9 @@ t0, t1, s0, s1, hz = (float(v) for v in sys.argv[1:])
 print("app CPU: %.1f%% of one core (%.1f s of CPU over %.1f s)" % (100 * (t1 - t0) / hz / (s1 - s0), (t1 - t0) / hz, s1 - s0))
 PY
 grep -E "^VmRSS|^VmHWM" "/proc/$app_pid/status" | sed 's/^VmRSS:/app resident memory now:/; s/^VmHWM:/app resident memory peak:/'
+# The process callback must run at the server's real-time priority, or any busy thread delays it.
+rt_threads=$(ps -L -o cls=,comm= -p "$app_pid" | awk '$1 == "FF" || $1 == "RR" { print $2 }' | paste -sd, -)
+echo "app threads at real-time priority: ${rt_threads:-none}"
 echo "xruns reported by the server during the run: $((end_xruns - start_xruns)) (late clients named: $((end_late - start_late)); since the server started: $end_xruns)"
 awk '/DSP load/ { v = $NF + 0; s += v; n++; if (v > m) m = v }
      END { if (n) printf "server DSP load: mean %.1f%%, peak %.1f%% (%d readings)\n", s / n, m, n }' "$work/dsp_load.log"

@@ -11,9 +11,9 @@
 namespace ImpulseResponseFile
 {
     // Longest response taken, in seconds at the file's own rate; the rest is dropped. A
-    // cabinet needs well under a second, and a minutes-long file would cost the audio thread
-    // far more than a block's time.
-    inline constexpr double maxSeconds = 1.0;
+    // cabinet needs well under a second and a room a second or two; a minutes-long file would
+    // cost the audio thread far more than a block's time.
+    inline constexpr double maxSeconds = 2.0;
     inline constexpr double minSampleRate = 8000.0, maxSampleRate = 768000.0;
 
     struct Response

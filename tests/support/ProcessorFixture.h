@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ThreadActivity.h"
 #include "VirtualAmplifierProcessor.h"
 
 #include <gtest/gtest.h>
@@ -25,14 +26,4 @@ namespace testing_support
     bool allFinite (const juce::AudioBuffer<float>& buffer);
     float peak (const juce::AudioBuffer<float>& buffer);
     float rms (const juce::AudioBuffer<float>& buffer, int channel, int start, int numSamples);
-
-    // Counts heap allocations made by the calling thread while `work` runs.
-    long countAllocations (const std::function<void()>& work);
-
-    // Heap allocations and lock acquisitions or condition waits made by the calling thread
-    // while `work` runs. Lock waits are only counted where canCountLockWaits() says so
-    // (not under the sanitizers, which own those calls).
-    struct ThreadActivity { long allocations = 0; long lockWaits = 0; };
-    ThreadActivity watchThread (const std::function<void()>& work);
-    bool canCountLockWaits() noexcept;
 }
