@@ -59,6 +59,14 @@ void run (AlignedPlan* p, const void* input, void* output) noexcept
 }
 } // namespace
 
+// The framework calls these through pointers cast to its own signatures, as it does FFTW's;
+// the function-type check would flag every call.
+#if defined (__clang__)
+ #define CALLED_THROUGH_CAST __attribute__ ((no_sanitize ("function")))
+#else
+ #define CALLED_THROUGH_CAST
+#endif
+
 extern "C"
 {
 fftwf_plan brontal_fftwf_plan_dft_1d (int n, fftwf_complex* in, fftwf_complex* out, int sign, unsigned flags);
@@ -69,7 +77,7 @@ void brontal_fftwf_execute_dft (const fftwf_plan plan, fftwf_complex* in, fftwf_
 void brontal_fftwf_execute_dft_r2c (const fftwf_plan plan, float* in, fftwf_complex* out);
 void brontal_fftwf_execute_dft_c2r (const fftwf_plan plan, fftwf_complex* in, float* out);
 
-fftwf_plan brontal_fftwf_plan_dft_1d (int n, fftwf_complex*, fftwf_complex*, int sign, unsigned flags)
+CALLED_THROUGH_CAST fftwf_plan brontal_fftwf_plan_dft_1d (int n, fftwf_complex*, fftwf_complex*, int sign, unsigned flags)
 {
     auto* p = makePlan (2 * (std::size_t) n, 2 * (std::size_t) n);
     return reinterpret_cast<fftwf_plan> (finish (p, fftwf_plan_dft_1d (n, reinterpret_cast<fftwf_complex*> (p->in),
@@ -77,14 +85,14 @@ fftwf_plan brontal_fftwf_plan_dft_1d (int n, fftwf_complex*, fftwf_complex*, int
                                                                        sign, alignedFlags (flags))));
 }
 
-fftwf_plan brontal_fftwf_plan_dft_r2c_1d (int n, float*, fftwf_complex*, unsigned flags)
+CALLED_THROUGH_CAST fftwf_plan brontal_fftwf_plan_dft_r2c_1d (int n, float*, fftwf_complex*, unsigned flags)
 {
     auto* p = makePlan ((std::size_t) n, 2 * ((std::size_t) n / 2 + 1));
     return reinterpret_cast<fftwf_plan> (finish (p, fftwf_plan_dft_r2c_1d (n, p->in, reinterpret_cast<fftwf_complex*> (p->out),
                                                                            alignedFlags (flags))));
 }
 
-fftwf_plan brontal_fftwf_plan_dft_c2r_1d (int n, fftwf_complex*, float*, unsigned flags)
+CALLED_THROUGH_CAST fftwf_plan brontal_fftwf_plan_dft_c2r_1d (int n, fftwf_complex*, float*, unsigned flags)
 {
     // An out-of-place inverse real transform overwrites its input: the copy is ours to lose.
     auto* p = makePlan (2 * ((std::size_t) n / 2 + 1), (std::size_t) n);
@@ -92,7 +100,7 @@ fftwf_plan brontal_fftwf_plan_dft_c2r_1d (int n, fftwf_complex*, float*, unsigne
                                                                            alignedFlags (flags))));
 }
 
-void brontal_fftwf_destroy_plan (fftwf_plan plan)
+CALLED_THROUGH_CAST void brontal_fftwf_destroy_plan (fftwf_plan plan)
 {
     auto* p = reinterpret_cast<AlignedPlan*> (plan);
     if (p == nullptr)
@@ -104,17 +112,17 @@ void brontal_fftwf_destroy_plan (fftwf_plan plan)
     delete p;
 }
 
-void brontal_fftwf_execute_dft (const fftwf_plan plan, fftwf_complex* in, fftwf_complex* out)
+CALLED_THROUGH_CAST void brontal_fftwf_execute_dft (const fftwf_plan plan, fftwf_complex* in, fftwf_complex* out)
 {
     run (reinterpret_cast<AlignedPlan*> (plan), in, out);
 }
 
-void brontal_fftwf_execute_dft_r2c (const fftwf_plan plan, float* in, fftwf_complex* out)
+CALLED_THROUGH_CAST void brontal_fftwf_execute_dft_r2c (const fftwf_plan plan, float* in, fftwf_complex* out)
 {
     run (reinterpret_cast<AlignedPlan*> (plan), in, out);
 }
 
-void brontal_fftwf_execute_dft_c2r (const fftwf_plan plan, fftwf_complex* in, float* out)
+CALLED_THROUGH_CAST void brontal_fftwf_execute_dft_c2r (const fftwf_plan plan, fftwf_complex* in, float* out)
 {
     run (reinterpret_cast<AlignedPlan*> (plan), in, out);
 }

@@ -8,7 +8,9 @@ struct RunResult { int exitCode; juce::String output; };
 
 RunResult runRender (const juce::StringArray& args)
 {
-    juce::StringArray command { BRONTAL_RENDER_PATH };
+    // Through a shell: the framework reads a child killed by a signal as exit code 0, the shell
+    // turns that death into 128 + the signal.
+    juce::StringArray command { "/bin/sh", "-c", "\"$0\" \"$@\"; exit $?", BRONTAL_RENDER_PATH };
     command.addArray (args);
     juce::ChildProcess process;
     if (! process.start (command, juce::ChildProcess::wantStdOut | juce::ChildProcess::wantStdErr))
@@ -30,8 +32,12 @@ void writeWav (const juce::File& file, const juce::AudioBuffer<float>& audio, do
 
 std::unique_ptr<juce::AudioFormatReader> readWav (const juce::File& file)
 {
+    // A missing file (the render failed) must fail the test, not hand the reader a null stream.
+    auto stream = file.createInputStream();
+    if (stream == nullptr)
+        return nullptr;
     juce::WavAudioFormat wav;
-    return std::unique_ptr<juce::AudioFormatReader> (wav.createReaderFor (file.createInputStream().release(), true));
+    return std::unique_ptr<juce::AudioFormatReader> (wav.createReaderFor (stream.release(), true));
 }
 
 class RenderTool : public ::testing::Test
