@@ -1,9 +1,9 @@
 // The standalone application: the framework's plug-in window, with our identity and an input
 // that plays from the first start (the wrapper's own default is a muted input).
 #include <juce_audio_utils/juce_audio_utils.h>
-#include <juce_audio_plugin_client/Standalone/juce_StandaloneFilterWindow.h>
 
 #include "AppIdentity.h"
+#include "MainWindow.h"
 #include "StateBlock.h"
 
 namespace
@@ -36,7 +36,7 @@ public:
         auto* settings = appProperties.getUserSettings();
         const bool muteWasSaved = settings->containsKey ("shouldMuteInput");
 
-        mainWindow = std::make_unique<juce::StandaloneFilterWindow> (
+        mainWindow = std::make_unique<MainWindow> (
             getApplicationName(),
             juce::LookAndFeel::getDefaultLookAndFeel().findColour (juce::ResizableWindow::backgroundColourId),
             settings, false, juce::String(), nullptr,
@@ -110,7 +110,7 @@ private:
     }
 
     juce::ApplicationProperties appProperties;
-    std::unique_ptr<juce::StandaloneFilterWindow> mainWindow;
+    std::unique_ptr<MainWindow> mainWindow;
 };
 } // namespace
 

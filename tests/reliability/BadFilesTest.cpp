@@ -1,10 +1,14 @@
 // Impulse responses and state files as users and disks actually produce them.
 #include "ReliabilitySupport.h"
 
+#include "AtomicFile.h"
 #include "OfflineRenderer.h"
 #include "StateBlock.h"
 #include "cabinet/ImpulseResponseFile.h"
 
+#include <csignal>
+
+#include <sys/resource.h>
 #include <sys/stat.h>
 
 using namespace testing_support;
@@ -416,3 +420,42 @@ TEST (BadFiles, RestoredStateSavesAsWhatIsPlaying)
         EXPECT_FLOAT_EQ (getParam (q, ParameterTable::specs()[i].id), restored[i]) << ParameterTable::specs()[i].id;
 }
 
+
+TEST (BadFiles, AStateWriteCutShortKeepsTheOldFile)
+{
+    const auto dir = juce::File::createTempFile ("brontal-atomic");
+    ASSERT_TRUE (dir.createDirectory());
+    const auto target = dir.getChildFile ("lead.state");
+    target.replaceWithText ("previous state");
+    juce::MemoryBlock data (64 * 1024);
+    for (size_t i = 0; i < data.getSize(); ++i)
+        data[i] = (char) (i * 7);
+
+    // A file size limit cuts writes short the way a full disk does, without needing one.
+    rlimit normal {};
+    ASSERT_EQ (getrlimit (RLIMIT_FSIZE, &normal), 0);
+    const auto oldHandler = std::signal (SIGXFSZ, SIG_IGN);
+    const rlimit limited { 4096, normal.rlim_max };
+    ASSERT_EQ (setrlimit (RLIMIT_FSIZE, &limited), 0);
+    bool limitBites = false, written = true;
+    {
+        const auto probe = dir.getChildFile ("probe");
+        juce::FileOutputStream out (probe);
+        limitBites = out.openedOk() && ! out.write (data.getData(), data.getSize());
+    }
+    written = AtomicFile::write (target, data);
+    setrlimit (RLIMIT_FSIZE, &normal);
+    std::signal (SIGXFSZ, oldHandler);
+
+    ASSERT_TRUE (limitBites);
+    EXPECT_FALSE (written);
+    EXPECT_EQ (target.loadFileAsString(), "previous state");
+    EXPECT_EQ (dir.getNumberOfChildFiles (juce::File::findFiles), 2) << "a temporary file was left behind";
+
+    // Without the limit the whole block replaces the old file.
+    EXPECT_TRUE (AtomicFile::write (target, data));
+    juce::MemoryBlock back;
+    ASSERT_TRUE (target.loadFileAsData (back));
+    EXPECT_EQ (back, data);
+    dir.deleteRecursively();
+}

@@ -1,5 +1,6 @@
 #include "OfflineRenderer.h"
 
+#include "AtomicFile.h"
 #include "StateBlock.h"
 #include "VirtualAmplifierProcessor.h"
 
@@ -29,22 +30,6 @@ juce::String kindName (ParameterKind kind)
         case ParameterKind::choice:   return "choice";
     }
     return {};
-}
-
-// File::replaceWithData ignores a failed write (a full disk) and would still move the
-// partial file into place; here every step is checked before the old file is replaced.
-bool writeFileAtomically (const juce::File& target, const juce::MemoryBlock& data)
-{
-    juce::TemporaryFile temp (target);
-    {
-        juce::FileOutputStream out (temp.getFile());
-        if (! out.openedOk() || ! out.write (data.getData(), data.getSize()))
-            return false;
-        out.flush();
-        if (out.getStatus().failed())
-            return false;
-    }
-    return temp.overwriteTargetFileWithTemporary();
 }
 
 RenderOutcome applyStateAndSettings (VirtualAmplifierProcessor& processor, const RenderOptions& options)
@@ -147,7 +132,7 @@ RenderOutcome runRenderer (const RenderOptions& options, const std::function<voi
 
         juce::MemoryBlock state;
         processor.getStateInformation (state);
-        if (! writeFileAtomically (*options.saveStateTo, state))
+        if (! AtomicFile::write (*options.saveStateTo, state))
             return failure ("cannot write state '" + options.saveStateTo->getFullPathName() + "'");
         return { true, {} };
     }
@@ -175,7 +160,7 @@ RenderOutcome runRenderer (const RenderOptions& options, const std::function<voi
     {
         juce::MemoryBlock state;
         processor.getStateInformation (state);
-        if (! writeFileAtomically (*options.saveStateTo, state))
+        if (! AtomicFile::write (*options.saveStateTo, state))
             return failure ("cannot write state '" + options.saveStateTo->getFullPathName() + "'");
     }
 
