@@ -16,7 +16,8 @@ std::optional<Response> read (const juce::File& file)
     formats.registerBasicFormats();
     const std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (file));
 
-    if (reader == nullptr || reader->numChannels < 1 || reader->lengthInSamples < 1
+    // The channel count is unsigned: a header's 0xfa00 reads as 4294965760, negative as an int.
+    if (reader == nullptr || reader->numChannels < 1 || reader->numChannels > maxChannels || reader->lengthInSamples < 1
         || ! (reader->sampleRate >= minSampleRate && reader->sampleRate <= maxSampleRate))
         return std::nullopt;
 

@@ -15,6 +15,8 @@ namespace ImpulseResponseFile
     // cost the audio thread far more than a block's time.
     inline constexpr double maxSeconds = 2.0;
     inline constexpr double minSampleRate = 8000.0, maxSampleRate = 768000.0;
+    // More channels than any real recording has: a damaged or hostile header.
+    inline constexpr unsigned int maxChannels = 64;
 
     struct Response
     {
@@ -23,6 +25,7 @@ namespace ImpulseResponseFile
     };
 
     // Nothing when the file holds no usable audio: not a regular file, unreadable, no channels
-    // or samples, a rate outside 8 kHz to 768 kHz, or silence once non-finite samples are out.
+    // or more than 64, no samples, a rate outside 8 kHz to 768 kHz, or silence once non-finite
+    // samples are out.
     std::optional<Response> read (const juce::File& file);
 }

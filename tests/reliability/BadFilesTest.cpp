@@ -83,6 +83,17 @@ const std::vector<IrCase>& irCases()
               writeWav (f, 1, 4800, rate, 16, cabinetTap);
               patchChunk (f, "fmt ", 12, 4000000000u);
           }, false },
+        { "8-bit header claiming 0xfa00 channels and 2 GB of data (found by fuzzing)", [] (const juce::File& f)
+          {
+              juce::MemoryBlock b;
+              b.loadFromHexString (
+                  "52494646ec00000057415645666d742010000000010000fa2256000022560000"
+                  "0100080064617461c800007c502c1713207e6088adcadadbceb59573543d3132"
+                  "3f55718ea8bac3c1b4a0886f5a4c464954667b90a2adb1ada293806f61585559"
+                  "637181909ba2a39f968a7c70676161756e78848e969a99958d847a726c828282"
+                  "8281807f7e7d7d7d7e7e");
+              f.replaceWithData (b.getData(), b.getSize());
+          }, false },
         { "mono 16-bit", [] (const juce::File& f) { writeWav (f, 1, 4800, 44100.0, 16, cabinetTap); }, true },
         { "stereo 24-bit", [] (const juce::File& f) { writeWav (f, 2, 4800, rate, 24, cabinetTap); }, true },
         { "4 channels", [] (const juce::File& f) { writeWav (f, 4, 4800, rate, 16, cabinetTap); }, true },
@@ -137,7 +148,9 @@ TEST (BadFiles, ImpulseResponsesNeitherCrashNorSilenceTheRig)
         const float reference = before.getRMSLevel (0, 12000, 12000);
 
         const int accepted = p.getImpulseResponsesAccepted();
-        p.loadCustomImpulseResponse (bad.getFile());
+        // Whatever the header claims, nothing is sized beyond a capped stereo response.
+        const auto loading = watchThread ([&] { p.loadCustomImpulseResponse (bad.getFile()); });
+        EXPECT_LT (loading.largestAllocation, (std::size_t) 64 << 20);
         EXPECT_TRUE (p.isCustomIrLoaded());
         EXPECT_EQ (p.getCabinetIndex(), ParameterTable::customIrCabinetIndex);
         EXPECT_EQ (p.getImpulseResponsesAccepted(), accepted + (c.usable ? 1 : 0));

@@ -19,12 +19,17 @@ namespace
 {
 thread_local bool countingThisThread = false;
 thread_local long allocationsThisThread = 0;
+thread_local std::size_t largestAllocationThisThread = 0;
 thread_local long lockWaitsThisThread = 0;
 
-void noteAllocation() noexcept
+void noteAllocation (std::size_t bytes) noexcept
 {
     if (countingThisThread)
+    {
         ++allocationsThisThread;
+        if (bytes > largestAllocationThisThread)
+            largestAllocationThisThread = bytes;
+    }
 }
 
 [[maybe_unused]] void noteLockWait() noexcept
@@ -45,9 +50,9 @@ namespace
 // BRONTAL_ALLOCATION_STACKS=1 prints where each counted allocation came from.
 const bool printAllocationStacks = std::getenv ("BRONTAL_ALLOCATION_STACKS") != nullptr;
 
-void onMalloc (const volatile void*, std::size_t)
+void onMalloc (const volatile void*, std::size_t size)
 {
-    noteAllocation();
+    noteAllocation (size);
     if (printAllocationStacks && countingThisThread)
         __sanitizer_print_stack_trace();
 }
@@ -66,22 +71,22 @@ void* __libc_memalign (std::size_t, std::size_t);
 
 void* malloc (std::size_t size) noexcept
 {
-    noteAllocation();
+    noteAllocation (size);
     return __libc_malloc (size);
 }
 void* calloc (std::size_t count, std::size_t size) noexcept
 {
-    noteAllocation();
+    noteAllocation (count * size);
     return __libc_calloc (count, size);
 }
 void* realloc (void* p, std::size_t size) noexcept
 {
-    noteAllocation();
+    noteAllocation (size);
     return __libc_realloc (p, size);
 }
 void* memalign (std::size_t alignment, std::size_t size) noexcept
 {
-    noteAllocation();
+    noteAllocation (size);
     return __libc_memalign (alignment, size);
 }
 void* aligned_alloc (std::size_t alignment, std::size_t size) noexcept { return memalign (alignment, size); }
@@ -148,11 +153,12 @@ long countAllocations (const std::function<void()>& work)
 ThreadActivity watchThread (const std::function<void()>& work)
 {
     allocationsThisThread = 0;
+    largestAllocationThisThread = 0;
     lockWaitsThisThread = 0;
     countingThisThread = true;
     work();
     countingThisThread = false;
-    return { allocationsThisThread, lockWaitsThisThread };
+    return { allocationsThisThread, lockWaitsThisThread, largestAllocationThisThread };
 }
 
 bool canCountLockWaits() noexcept

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <functional>
 
 // What the calling thread does besides computing: heap allocations (operator new and the C
@@ -7,7 +8,7 @@
 // the allocator and the pthread calls for the whole program; only a watched thread counts.
 namespace testing_support
 {
-    struct ThreadActivity { long allocations = 0; long lockWaits = 0; };
+    struct ThreadActivity { long allocations = 0; long lockWaits = 0; std::size_t largestAllocation = 0; };
 
     // Counts on the calling thread while `work` runs. Lock waits are only counted where
     // canCountLockWaits() says so (not under the sanitizers, which own those calls).
