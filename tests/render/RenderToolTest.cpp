@@ -2,6 +2,9 @@
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
+#include <algorithm>
+#include <cstring>
+
 namespace
 {
 struct RunResult { int exitCode; juce::String output; };
@@ -179,4 +182,26 @@ TEST_F (RenderTool, ImpulseResponseIsLoadedBeforeRendering)
         difference = juce::jmax (difference, std::abs (x.getSample (0, i) - y.getSample (0, i)));
     EXPECT_GT (difference, 1.0e-3f);
     EXPECT_TRUE (testing_support::allFinite (x));
+}
+
+TEST_F (RenderTool, ACutShortRecordingRendersWhatItHolds)
+{
+    // A recorder that died before fixing its header: the data chunk claims 2 GB.
+    juce::MemoryBlock bytes;
+    ASSERT_TRUE (input.loadFileAsData (bytes));
+    auto* data = static_cast<char*> (bytes.getData());
+    const auto* found = std::search (data, data + bytes.getSize(), "data", "data" + 4);
+    ASSERT_NE (found, data + bytes.getSize());
+    const auto claimed = juce::ByteOrder::swapIfBigEndian ((juce::uint32) 0x7ffffff0);
+    std::memcpy (data + (found - data) + 4, &claimed, 4);
+    ASSERT_TRUE (input.replaceWithData (bytes.getData(), bytes.getSize()));
+
+    const auto output = dir.getChildFile ("out.wav");
+    const auto result = runRender ({ input.getFullPathName(), output.getFullPathName(), "--no-tail" });
+    ASSERT_EQ (result.exitCode, 0) << result.output;
+    const auto reader = readWav (output);
+    ASSERT_NE (reader, nullptr);
+    // 24000 frames of 3 bytes, plus at most the header's bytes read as frames.
+    EXPECT_GE (reader->lengthInSamples, 24000);
+    EXPECT_LE (reader->lengthInSamples, 24000 + 100);
 }

@@ -32,6 +32,18 @@ juce::String kindName (ParameterKind kind)
     return {};
 }
 
+// A WAV or AIFF header's length is only a claim: a recording cut short keeps the length it
+// was meant to have, and would render hours of silence. Uncompressed audio cannot hold more
+// frames than its bytes allow.
+juce::int64 framesInFile (const juce::AudioFormatReader& reader, const juce::File& file)
+{
+    const auto format = reader.getFormatName();
+    const juce::int64 bytesPerFrame = (juce::int64) reader.numChannels * juce::jmax (8, (int) reader.bitsPerSample) / 8;
+    if ((format != "WAV file" && format != "AIFF file") || bytesPerFrame <= 0)
+        return reader.lengthInSamples;
+    return juce::jmin (reader.lengthInSamples, file.getSize() / bytesPerFrame);
+}
+
 RenderOutcome applyStateAndSettings (VirtualAmplifierProcessor& processor, const RenderOptions& options)
 {
     if (options.stateFile)
@@ -143,7 +155,8 @@ RenderOutcome runRenderer (const RenderOptions& options, const std::function<voi
 
     if (reader == nullptr)
         return failure ("input '" + options.input.getFullPathName() + "' is not a readable audio file");
-    if (reader->numChannels < 1 || ! (reader->sampleRate >= 8000.0 && reader->sampleRate <= 768000.0))
+    // The channel count is unsigned and a damaged header can make it 4294965760.
+    if (reader->numChannels < 1 || reader->numChannels > 64 || ! (reader->sampleRate >= 8000.0 && reader->sampleRate <= 768000.0))
         return failure ("input '" + options.input.getFullPathName() + "' has no usable audio");
 
     const double sampleRate = reader->sampleRate;
@@ -179,7 +192,7 @@ RenderOutcome runRenderer (const RenderOptions& options, const std::function<voi
         return failure ("cannot write a WAV file at " + juce::String (sampleRate) + " Hz");
     stream.release(); // the writer owns it now
 
-    const juce::int64 inputLength = reader->lengthInSamples;
+    const juce::int64 inputLength = framesInFile (*reader, options.input);
     const juce::int64 tailLength = options.appendTail
                                        ? (juce::int64) std::ceil (processor.getTailLengthSeconds() * sampleRate) : 0;
     const juce::int64 total = inputLength + tailLength;
