@@ -1,6 +1,9 @@
 # Warnings for the project's own sources only: JUCE's module sources are compiled in the same
 # target and are not ours to fix.
-set(BRONTAL_WARNING_FLAGS -Wall -Wextra -Wshadow -Wno-dangling-pointer -Wno-missing-field-initializers)
+set(BRONTAL_WARNING_FLAGS -Wall -Wextra -Wshadow -Wno-missing-field-initializers)
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    list(APPEND BRONTAL_WARNING_FLAGS -Wno-dangling-pointer) # clang has no such warning
+endif()
 
 function(brontal_own_sources)
     set_source_files_properties(${ARGN} PROPERTIES COMPILE_OPTIONS "${BRONTAL_WARNING_FLAGS}")
