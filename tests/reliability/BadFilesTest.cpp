@@ -55,7 +55,7 @@ struct IrCase
 const std::vector<IrCase>& irCases()
 {
     // After resampling to the processing rate, a capped response is at most this long.
-    const int maxLength = (int) (ImpulseResponseFile::maxSeconds * rate) + 64;
+    constexpr int maxLength = (int) (ImpulseResponseFile::maxSeconds * rate) + 64;
     static const std::vector<IrCase> all {
         { "empty file", [] (const juce::File& f) { f.replaceWithText ({}); }, false },
         { "text named .wav", [] (const juce::File& f) { f.replaceWithText ("not a wave file at all"); }, false },
@@ -121,7 +121,7 @@ const std::vector<IrCase>& irCases()
           {
               juce::Random r (1);
               writeWav (f, 1, 180 * 44100, 44100.0, 16, [&r] (int, int) { return r.nextFloat() - 0.5f; });
-          }, true, [maxLength] (int size) { return size <= maxLength; } },
+          }, true, [] (int size) { return size <= maxLength; } },
     };
     return all;
 }

@@ -190,7 +190,8 @@ TEST_F (RenderTool, ACutShortRecordingRendersWhatItHolds)
     juce::MemoryBlock bytes;
     ASSERT_TRUE (input.loadFileAsData (bytes));
     auto* data = static_cast<char*> (bytes.getData());
-    const auto* found = std::search (data, data + bytes.getSize(), "data", "data" + 4);
+    const char tag[] = "data";
+    const auto* found = std::search (data, data + bytes.getSize(), tag, tag + 4);
     ASSERT_NE (found, data + bytes.getSize());
     const auto claimed = juce::ByteOrder::swapIfBigEndian ((juce::uint32) 0x7ffffff0);
     std::memcpy (data + (found - data) + 4, &claimed, 4);
