@@ -7,6 +7,7 @@
 // The real-time factor is audio seconds processed per CPU second of the processing thread.
 #include "ThreadActivity.h"
 #include "VirtualAmplifierProcessor.h"
+#include "cabinet/OfflineImpulseResponse.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -16,7 +17,6 @@
 #include <ctime>
 #include <functional>
 #include <map>
-#include <new>
 
 
 namespace
@@ -167,26 +167,13 @@ void processBlock (VirtualAmplifierProcessor& p, juce::AudioBuffer<float>& block
     p.processBlock (block, midi);
 }
 
-// The convolver swaps its response in from inside process(): run until it plays the new one
-// and the crossfade is over.
-bool waitForImpulseResponse (VirtualAmplifierProcessor& p, juce::AudioBuffer<float>& block, int expectedLength,
+// Until the convolver plays at least half the expected length (trimming shortens it) and the
+// crossfade is over.
+bool waitForImpulseResponse (VirtualAmplifierProcessor& p, const juce::AudioBuffer<float>& block, int expectedLength,
                              double sampleRate)
 {
-    const auto started = juce::Time::getMillisecondCounterHiRes();
-    while (p.getCustomIrSize() < expectedLength / 2)
-    {
-        if (juce::Time::getMillisecondCounterHiRes() - started > 30000.0)
-            return false;
-        block.clear();
-        processBlock (p, block);
-        juce::Thread::sleep (1);
-    }
-    for (int done = 0; done < (int) (0.1 * sampleRate); done += block.getNumSamples())
-    {
-        block.clear();
-        processBlock (p, block);
-    }
-    return true;
+    return playUntilImpulseResponseTaken (p, block.getNumSamples(), sampleRate,
+                                          [expectedLength] (int length) { return length >= expectedLength / 2; }, 30.0);
 }
 
 Result run (const Config& config, double sampleRate, int blockSize, const juce::AudioBuffer<float>& input,

@@ -13,6 +13,7 @@
 set -euo pipefail
 
 minutes=${1:-2}
+root=$(cd "$(dirname "$0")/.." && pwd)
 build=$(cd "${2:-build}" && pwd)
 baseline_minutes=${3:-0}
 app=$build/app/Brontal_artefacts/Release/Standalone/Brontal
@@ -55,15 +56,9 @@ for id in pedCompAmount pedCompSustain pedBoostDrive pedBoostTone pedDistDrive p
 gains=(3 -2 4.5 -6 2 1.5 -3 5 -1 2.5)
 for band in $(seq 0 9); do sets+=(--set "eqBand$band=${gains[$band]}"); done
 "$render" --save-state "$work/state.bin" "${sets[@]}"
-python3 - "$work/state.bin" > "$HOME/.config/Brontal.settings" << 'PY'
-import sys
-# The framework's MemoryBlock Base64 ("<size>.<chars>", its own alphabet, low bits first).
-table = '.ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+'
-data = open(sys.argv[1], 'rb').read()
-n = int.from_bytes(data, 'little')
-text = '%d.' % len(data) + ''.join(table[(n >> (6 * i)) & 63] for i in range((len(data) * 8 + 5) // 6))
-print('<?xml version="1.0" encoding="UTF-8"?>\n\n<PROPERTIES>\n  <VALUE name="filterState" val="%s"/>\n</PROPERTIES>' % text)
-PY
+filter_state=$(python3 "$root/tests/reliability/juce_base64.py" encode "$work/state.bin")
+printf '<?xml version="1.0" encoding="UTF-8"?>\n\n<PROPERTIES>\n  <VALUE name="filterState" val="%s"/>\n</PROPERTIES>\n' \
+    "$filter_state" > "$HOME/.config/Brontal.settings"
 
 sox "$guitar" -r 48000 -c 2 "$work/guitar.wav"
 take_seconds=$(soxi -D "$work/guitar.wav")

@@ -1,5 +1,7 @@
 #include "ImpulseResponseFile.h"
 
+#include "../AudioFileHeader.h"
+
 #include <juce_audio_formats/juce_audio_formats.h>
 
 #include <filesystem>
@@ -16,9 +18,7 @@ std::optional<Response> read (const juce::File& file)
     formats.registerBasicFormats();
     const std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (file));
 
-    // The channel count is unsigned: a header's 0xfa00 reads as 4294965760, negative as an int.
-    if (reader == nullptr || reader->numChannels < 1 || reader->numChannels > maxChannels || reader->lengthInSamples < 1
-        || ! (reader->sampleRate >= minSampleRate && reader->sampleRate <= maxSampleRate))
+    if (reader == nullptr || ! AudioFileHeader::isPlausible (*reader) || reader->lengthInSamples < 1)
         return std::nullopt;
 
     // The header's length is only a claim: cap it before sizing anything by it.

@@ -14,9 +14,6 @@ namespace ImpulseResponseFile
     // cabinet needs well under a second and a room a second or two; a minutes-long file would
     // cost the audio thread far more than a block's time.
     inline constexpr double maxSeconds = 2.0;
-    inline constexpr double minSampleRate = 8000.0, maxSampleRate = 768000.0;
-    // More channels than any real recording has: a damaged or hostile header.
-    inline constexpr unsigned int maxChannels = 64;
 
     struct Response
     {

@@ -42,6 +42,18 @@ double errorDb (const juce::AudioBuffer<float>& reference, const juce::AudioBuff
     return worst;
 }
 
+// One slice of a run through both: the framework's processor (a context) and ours (a block),
+// on the first `channels` channels.
+template <typename Reference, typename Ours>
+void processSlice (Reference& reference, Ours& ours, juce::AudioBuffer<float>& expected, juce::AudioBuffer<float>& actual,
+                   int start, int numSamples, int channels)
+{
+    juce::dsp::AudioBlock<float> e (expected), a (actual);
+    auto eb = e.getSubBlock ((size_t) start, (size_t) numSamples).getSubsetChannelBlock (0, (size_t) channels);
+    reference.process (juce::dsp::ProcessContextReplacing<float> (eb));
+    ours.process (a.getSubBlock ((size_t) start, (size_t) numSamples).getSubsetChannelBlock (0, (size_t) channels));
+}
+
 // Test material at a given rate: `kind` picks a realistic or an extreme signal.
 enum class Signal { plucks, noise, sweep, square, burstAfterSilence };
 
@@ -392,12 +404,8 @@ TEST (StageEquivalence, CabinetChainMatchesTheFrameworkChain)
                             voice (ours, second, rate);
                         }
 
-                        const auto n = (size_t) juce::jmin (blockSize, length - start);
-                        const auto channels = (size_t) (blockIndex % 7 == 3 ? 1 : 2);
-                        juce::dsp::AudioBlock<float> e (expected), a (actual);
-                        auto eb = e.getSubBlock ((size_t) start, n).getSubsetChannelBlock (0, channels);
-                        reference.process (juce::dsp::ProcessContextReplacing<float> (eb));
-                        ours.process (a.getSubBlock ((size_t) start, n).getSubsetChannelBlock (0, channels));
+                        processSlice (reference, ours, expected, actual, start, juce::jmin (blockSize, length - start),
+                                      blockIndex % 7 == 3 ? 1 : 2);
                     }
 
                     EXPECT_LT (errorDb (expected, actual), maxErrorDb)
@@ -600,12 +608,8 @@ TEST (StageEquivalence, ReverbMatchesTheFrameworkReverb)
                         ours.reset();
                     }
 
-                    const auto n = (size_t) juce::jmin (blockSize, length - start);
-                    const auto channels = (size_t) (blockIndex % 9 == 4 ? 1 : 2);
-                    juce::dsp::AudioBlock<float> e (expected), a (actual);
-                    auto eb = e.getSubBlock ((size_t) start, n).getSubsetChannelBlock (0, channels);
-                    reference.process (juce::dsp::ProcessContextReplacing<float> (eb));
-                    ours.process (a.getSubBlock ((size_t) start, n).getSubsetChannelBlock (0, channels));
+                    processSlice (reference, ours, expected, actual, start, juce::jmin (blockSize, length - start),
+                                  blockIndex % 9 == 4 ? 1 : 2);
                 }
 
                 EXPECT_LT (errorDb (expected, actual), maxErrorDb)

@@ -4,8 +4,6 @@
 
 #include "OfflineRenderer.h"
 
-#include <juce_audio_formats/juce_audio_formats.h>
-
 namespace
 {
 const juce::File& sandbox()
@@ -15,16 +13,8 @@ const juce::File& sandbox()
         const auto d = fuzz::scratch().getChildFile ("args");
         d.createDirectory();
         // Files the arguments can name: a short input, a response and a saved state.
-        juce::AudioBuffer<float> tone (1, 480);
-        for (int i = 0; i < tone.getNumSamples(); ++i)
-            tone.setSample (0, i, 0.3f * std::sin (0.05f * (float) i) * std::exp (-0.01f * (float) i));
         for (const char* name : { "in.wav", "ir.wav" })
-        {
-            juce::WavAudioFormat wav;
-            std::unique_ptr<juce::AudioFormatWriter> w (wav.createWriterFor (
-                d.getChildFile (name).createOutputStream().release(), 48000.0, 1, 16, {}, 0));
-            w->writeFromAudioSampleBuffer (tone, 0, tone.getNumSamples());
-        }
+            fuzz::writeTone (d.getChildFile (name));
         VirtualAmplifierProcessor p;
         juce::MemoryBlock state;
         p.getStateInformation (state);

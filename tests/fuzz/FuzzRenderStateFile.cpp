@@ -4,8 +4,6 @@
 
 #include "OfflineRenderer.h"
 
-#include <juce_audio_formats/juce_audio_formats.h>
-
 namespace
 {
 const juce::File& sandbox()
@@ -14,13 +12,7 @@ const juce::File& sandbox()
     {
         const auto d = fuzz::scratch().getChildFile ("state");
         d.createDirectory();
-        juce::AudioBuffer<float> tone (1, 480);
-        for (int i = 0; i < tone.getNumSamples(); ++i)
-            tone.setSample (0, i, 0.3f * std::sin (0.05f * (float) i));
-        juce::WavAudioFormat wav;
-        std::unique_ptr<juce::AudioFormatWriter> w (wav.createWriterFor (
-            d.getChildFile ("in.wav").createOutputStream().release(), 48000.0, 1, 16, {}, 0));
-        w->writeFromAudioSampleBuffer (tone, 0, tone.getNumSamples());
+        fuzz::writeTone (d.getChildFile ("in.wav"));
         return d;
     }();
     return dir;

@@ -2,6 +2,7 @@
 
 #include "VirtualAmplifierProcessor.h"
 
+#include <juce_audio_formats/juce_audio_formats.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <cstdio>
@@ -36,6 +37,18 @@ inline const juce::File& scratch()
         return d;
     }();
     return dir;
+}
+
+// A short decaying tone, mono 16-bit at 48 kHz: an input or a response the renderer can name.
+inline void writeTone (const juce::File& file)
+{
+    juce::AudioBuffer<float> tone (1, 480);
+    for (int i = 0; i < tone.getNumSamples(); ++i)
+        tone.setSample (0, i, 0.3f * std::sin (0.05f * (float) i) * std::exp (-0.01f * (float) i));
+    juce::WavAudioFormat wav;
+    std::unique_ptr<juce::AudioFormatWriter> writer (wav.createWriterFor (file.createOutputStream().release(),
+                                                                          48000.0, 1, 16, {}, 0));
+    writer->writeFromAudioSampleBuffer (tone, 0, tone.getNumSamples());
 }
 
 [[noreturn]] inline void fail (const char* what)

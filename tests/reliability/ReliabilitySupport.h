@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ProcessorFixture.h"
+#include "cabinet/OfflineImpulseResponse.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
@@ -73,28 +74,10 @@ inline float cabinetTap (int, int i)
 }
 
 // Feeds silence through the whole processor until the convolver plays a response of a size
-// accepted by `done`, then past its 50 ms crossfade. Returns false on timeout.
+// accepted by `done`, then past its crossfade. Returns false on timeout.
 inline bool processUntilImpulseResponse (VirtualAmplifierProcessor& p, int blockSize, double sampleRate,
                                          const std::function<bool (int)>& done, double timeoutSeconds = 20.0)
 {
-    juce::AudioBuffer<float> silence (2, blockSize);
-    juce::MidiBuffer midi;
-    const auto started = juce::Time::getMillisecondCounterHiRes();
-
-    while (! done (p.getCustomIrSize()))
-    {
-        if (juce::Time::getMillisecondCounterHiRes() - started > timeoutSeconds * 1000.0)
-            return false;
-        silence.clear();
-        p.processBlock (silence, midi);
-        juce::Thread::sleep (1);
-    }
-
-    for (int n = 0; n < (int) (0.1 * sampleRate); n += blockSize)
-    {
-        silence.clear();
-        p.processBlock (silence, midi);
-    }
-    return true;
+    return playUntilImpulseResponseTaken (p, blockSize, sampleRate, done, timeoutSeconds);
 }
 } // namespace reliability

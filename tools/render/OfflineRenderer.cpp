@@ -1,7 +1,9 @@
 #include "OfflineRenderer.h"
 
 #include "AtomicFile.h"
+#include "AudioFileHeader.h"
 #include "StateBlock.h"
+#include "cabinet/OfflineImpulseResponse.h"
 #include "VirtualAmplifierProcessor.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
@@ -99,26 +101,9 @@ RenderOutcome applyStateAndSettings (VirtualAmplifierProcessor& processor, const
 // convolver plays a one-sample pass-through, so a longer response means the new one is in.
 RenderOutcome waitForImpulseResponse (VirtualAmplifierProcessor& processor, int blockSize, double sampleRate)
 {
-    juce::AudioBuffer<float> silence (2, blockSize);
-    juce::MidiBuffer midi;
-    const auto started = juce::Time::getMillisecondCounterHiRes();
-
-    while (processor.getCustomIrSize() <= 1)
-    {
-        if (juce::Time::getMillisecondCounterHiRes() - started > irLoadTimeoutSeconds * 1000.0)
-            return failure ("the convolver did not take the impulse response (shorter than two samples?)");
-
-        silence.clear();
-        processor.processBlock (silence, midi);
-        juce::Thread::sleep (1);
-    }
-
-    for (int done = 0; done < (int) (0.1 * sampleRate); done += blockSize)
-    {
-        silence.clear();
-        processor.processBlock (silence, midi);
-    }
-
+    if (! playUntilImpulseResponseTaken (processor, blockSize, sampleRate, [] (int length) { return length > 1; },
+                                         irLoadTimeoutSeconds))
+        return failure ("the convolver did not take the impulse response (shorter than two samples?)");
     return { true, {} };
 }
 } // namespace
@@ -155,8 +140,7 @@ RenderOutcome runRenderer (const RenderOptions& options, const std::function<voi
 
     if (reader == nullptr)
         return failure ("input '" + options.input.getFullPathName() + "' is not a readable audio file");
-    // The channel count is unsigned and a damaged header can make it 4294965760.
-    if (reader->numChannels < 1 || reader->numChannels > 64 || ! (reader->sampleRate >= 8000.0 && reader->sampleRate <= 768000.0))
+    if (! AudioFileHeader::isPlausible (*reader))
         return failure ("input '" + options.input.getFullPathName() + "' has no usable audio");
 
     const double sampleRate = reader->sampleRate;
