@@ -7,7 +7,7 @@
 // The real-time factor is audio seconds processed per CPU second of the processing thread.
 #include "ThreadActivity.h"
 #include "VirtualAmplifierProcessor.h"
-#include "cabinet/OfflineImpulseResponse.h"
+#include "OfflineImpulseResponse.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 #include <juce_gui_basics/juce_gui_basics.h>

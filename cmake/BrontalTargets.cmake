@@ -20,3 +20,10 @@ function(brontal_link_shared_code target)
         $<FILTER:$<TARGET_PROPERTY:Brontal,COMPILE_DEFINITIONS>,EXCLUDE,JucePlugin_Build_|JUCE_SHARED_CODE|JUCE_STANDALONE_APPLICATION>)
     target_compile_options(${target} PRIVATE ${BRONTAL_WARNING_FLAGS})
 endfunction()
+
+# The project's own libraries (engine, editor) compile against the JUCE modules with exactly the
+# settings of the plug-in's shared code, without compiling the modules again.
+function(brontal_use_shared_code_headers target)
+    target_include_directories(${target} PRIVATE $<TARGET_PROPERTY:Brontal,INCLUDE_DIRECTORIES>)
+    target_compile_definitions(${target} PRIVATE $<TARGET_PROPERTY:Brontal,COMPILE_DEFINITIONS>)
+endfunction()

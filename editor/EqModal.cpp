@@ -45,7 +45,7 @@ EqModal::EqModal (VirtualAmplifierProcessor& processorToUse, juce::LookAndFeel* 
         auto& band = bands[(size_t) i];
         const auto* parameterID = ParamIDs::eqBands[(size_t) i];
 
-        band.label.setText (frequencyLabel (VirtualAmplifierProcessor::eqCentreFrequencies[(size_t) i]),
+        band.label.setText (frequencyLabel (PostCabinetEq::centreFrequencies[(size_t) i]),
                             juce::dontSendNotification);
         band.label.setFont (sansSerif (10.0f, juce::Font::bold));
         band.label.setJustificationType (juce::Justification::centred);

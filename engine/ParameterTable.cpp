@@ -2,60 +2,40 @@
 
 namespace
 {
-using K = ParameterKind;
-
-constexpr std::array<ParameterSpec, ParameterTable::numParameters> table {{
-    { ParamIDs::input,            "Input",            K::floating, -24.0f,  24.0f,  0.0f },
-    { ParamIDs::output,           "Output",           K::floating, -24.0f,  24.0f,  0.0f },
-    { ParamIDs::drive,            "Overdrive",        K::floating,   0.0f,  10.0f, 10.0f },
-    { ParamIDs::bass,             "Bass",             K::floating,   0.0f,  10.0f,  5.0f },
-    { ParamIDs::mid,              "Mid",              K::floating,   0.0f,  10.0f,  7.5f },
-    { ParamIDs::treble,           "Treble",           K::floating,   0.0f,  10.0f,  7.5f },
-    { ParamIDs::presence,         "Presence",         K::floating,   0.0f,  10.0f,  7.5f },
-    { ParamIDs::master,           "Master Volume",    K::floating, -48.0f,   0.0f, -24.0f },
-    { ParamIDs::gate,             "Gate",             K::floating, -100.0f,  0.0f, -50.0f },
-    { ParamIDs::power,            "Power",            K::boolean,    0.0f,   1.0f,  1.0f },
-    { ParamIDs::clean,            "Clean",            K::boolean,    0.0f,   1.0f,  0.0f },
-    { ParamIDs::cabinet,          "Cabinet",          K::choice,     0.0f,  10.0f,  0.0f },
-    { ParamIDs::reverbMix,        "Reverb",           K::floating,   0.0f,  10.0f,  0.0f },
-    { ParamIDs::reverbSize,       "Reverb Size",      K::floating,   0.0f,  10.0f,  0.0f },
-    { ParamIDs::reverbDamping,    "Reverb Damping",   K::floating,   0.0f,  10.0f,  0.0f },
-    { ParamIDs::pedCompOn,        "Comp On",          K::boolean,    0.0f,   1.0f,  0.0f },
-    { ParamIDs::pedCompAmount,    "Comp Amount",      K::floating,   0.0f,  10.0f,  5.0f },
-    { ParamIDs::pedCompSustain,   "Comp Sustain",     K::floating,   0.0f,  10.0f,  5.0f },
-    { ParamIDs::pedBoostOn,       "Boost On",         K::boolean,    0.0f,   1.0f,  0.0f },
-    { ParamIDs::pedBoostDrive,    "Boost Drive",      K::floating,   0.0f,  10.0f,  5.0f },
-    { ParamIDs::pedBoostTone,     "Boost Tone",       K::floating,   0.0f,  10.0f,  5.0f },
-    { ParamIDs::pedDistOn,        "Dist On",          K::boolean,    0.0f,   1.0f,  0.0f },
-    { ParamIDs::pedDistDrive,     "Dist Drive",       K::floating,   0.0f,  10.0f,  5.0f },
-    { ParamIDs::pedDistTone,      "Dist Tone",        K::floating,   0.0f,  10.0f,  5.0f },
-    { ParamIDs::pedDistLevel,     "Dist Level",       K::floating,   0.0f,  10.0f,  5.0f },
-    { ParamIDs::pedChorusOn,      "Chorus On",        K::boolean,    0.0f,   1.0f,  0.0f },
-    { ParamIDs::pedChorusRate,    "Chorus Rate",      K::floating,   0.0f,  10.0f,  3.0f },
-    { ParamIDs::pedChorusDepth,   "Chorus Depth",     K::floating,   0.0f,  10.0f,  5.0f },
-    { ParamIDs::pedChorusMix,     "Chorus Mix",       K::floating,   0.0f,  10.0f,  5.0f },
-    { ParamIDs::pedDelayOn,       "Delay On",         K::boolean,    0.0f,   1.0f,  0.0f },
-    { ParamIDs::pedDelayTime,     "Delay Time",       K::floating,   0.0f,  10.0f,  4.0f },
-    { ParamIDs::pedDelayFeedback, "Delay Feedback",   K::floating,   0.0f,  10.0f,  3.0f },
-    { ParamIDs::pedDelayMix,      "Delay Mix",        K::floating,   0.0f,  10.0f,  3.0f },
-    { ParamIDs::pedReverbOn,      "Reverb On",        K::boolean,    0.0f,   1.0f,  0.0f },
-    { ParamIDs::eqBands[0],       "EQ 1",             K::floating, -12.0f,  12.0f,  0.0f },
-    { ParamIDs::eqBands[1],       "EQ 2",             K::floating, -12.0f,  12.0f,  0.0f },
-    { ParamIDs::eqBands[2],       "EQ 3",             K::floating, -12.0f,  12.0f,  0.0f },
-    { ParamIDs::eqBands[3],       "EQ 4",             K::floating, -12.0f,  12.0f,  0.0f },
-    { ParamIDs::eqBands[4],       "EQ 5",             K::floating, -12.0f,  12.0f,  0.0f },
-    { ParamIDs::eqBands[5],       "EQ 6",             K::floating, -12.0f,  12.0f,  0.0f },
-    { ParamIDs::eqBands[6],       "EQ 7",             K::floating, -12.0f,  12.0f,  0.0f },
-    { ParamIDs::eqBands[7],       "EQ 8",             K::floating, -12.0f,  12.0f,  0.0f },
-    { ParamIDs::eqBands[8],       "EQ 9",             K::floating, -12.0f,  12.0f,  0.0f },
-    { ParamIDs::eqBands[9],       "EQ 10",            K::floating, -12.0f,  12.0f,  0.0f },
-}};
-} // namespace
-
-const std::array<ParameterSpec, ParameterTable::numParameters>& ParameterTable::specs()
+const char* groupId (ParameterGroup group)
 {
-    return table;
+    switch (group)
+    {
+        case ParameterGroup::amp:        return "amp";
+        case ParameterGroup::cabinet:    return "cabinet";
+        case ParameterGroup::compressor: return "compressor";
+        case ParameterGroup::boost:      return "boost";
+        case ParameterGroup::distortion: return "distortion";
+        case ParameterGroup::chorus:     return "chorus";
+        case ParameterGroup::delay:      return "delay";
+        case ParameterGroup::reverb:     return "reverb";
+        case ParameterGroup::eq:         return "eq";
+    }
+    return "";
 }
+
+std::unique_ptr<juce::RangedAudioParameter> makeParameter (const ParameterSpec& spec)
+{
+    const juce::ParameterID id { spec.id, ParameterTable::versionHint };
+
+    switch (spec.kind)
+    {
+        case ParameterKind::boolean:
+            return std::make_unique<juce::AudioParameterBool> (id, spec.name, spec.defaultValue > 0.5f);
+        case ParameterKind::choice:
+            return std::make_unique<juce::AudioParameterChoice> (id, spec.name, ParameterTable::cabinetNames(),
+                                                                 (int) spec.defaultValue);
+        case ParameterKind::floating:
+            break;
+    }
+    return std::make_unique<juce::AudioParameterFloat> (id, spec.name, spec.minimum, spec.maximum, spec.defaultValue);
+}
+} // namespace
 
 juce::StringArray ParameterTable::cabinetNames()
 {
@@ -65,30 +45,85 @@ juce::StringArray ParameterTable::cabinetNames()
              "Classic Bass 8x10",    "Custom IR" };
 }
 
+const char* ParameterTable::groupName (ParameterGroup group)
+{
+    switch (group)
+    {
+        case ParameterGroup::amp:        return "Amp";
+        case ParameterGroup::cabinet:    return "Cabinet";
+        case ParameterGroup::compressor: return "Compressor";
+        case ParameterGroup::boost:      return "Boost";
+        case ParameterGroup::distortion: return "Distortion";
+        case ParameterGroup::chorus:     return "Chorus";
+        case ParameterGroup::delay:      return "Delay";
+        case ParameterGroup::reverb:     return "Reverb";
+        case ParameterGroup::eq:         return "EQ";
+    }
+    return "";
+}
+
+const std::array<ParameterTable::Pedal, ParameterTable::numPedals>& ParameterTable::pedals()
+{
+    static const auto list = []
+    {
+        std::array<Pedal, numPedals> result {};
+        const ParameterGroup order[] { ParameterGroup::compressor, ParameterGroup::boost, ParameterGroup::distortion,
+                                       ParameterGroup::chorus, ParameterGroup::delay, ParameterGroup::reverb };
+        for (size_t p = 0; p < result.size(); ++p)
+        {
+            auto& pedal = result[p];
+            pedal.group = order[p];
+            size_t knob = 0;
+            for (const auto& spec : specsInOrder)
+            {
+                if (spec.group != pedal.group)
+                    continue;
+                if (spec.kind == ParameterKind::boolean)
+                    pedal.onSwitch = spec.id;
+                else if (knob < pedal.knobs.size())
+                    pedal.knobs[knob++] = spec.id;
+            }
+            jassert (pedal.onSwitch != nullptr && knob > 0);
+        }
+        return result;
+    }();
+    return list;
+}
+
 juce::AudioProcessorValueTreeState::ParameterLayout ParameterTable::createLayout()
 {
     juce::AudioProcessorValueTreeState::ParameterLayout layout;
 
-    for (const auto& spec : table)
+    // Groups are runs of neighbouring rows, so the order hosts see stays the table's. The
+    // reverb's on/off row sits apart from its knobs and forms a second run of its own.
+    std::unique_ptr<juce::AudioProcessorParameterGroup> run;
+    ParameterGroup runGroup {};
+    juce::StringArray usedIds;
+
+    for (const auto& spec : specsInOrder)
     {
-        const juce::ParameterID id { spec.id, versionHint };
-
-        switch (spec.kind)
+        if (run == nullptr || spec.group != runGroup)
         {
-            case ParameterKind::floating:
-                layout.add (std::make_unique<juce::AudioParameterFloat> (id, spec.name,
-                                                                         spec.minimum, spec.maximum,
-                                                                         spec.defaultValue));
-                break;
-            case ParameterKind::boolean:
-                layout.add (std::make_unique<juce::AudioParameterBool> (id, spec.name, spec.defaultValue > 0.5f));
-                break;
-            case ParameterKind::choice:
-                layout.add (std::make_unique<juce::AudioParameterChoice> (id, spec.name, cabinetNames(),
-                                                                          (int) spec.defaultValue));
-                break;
-        }
-    }
+            if (run != nullptr)
+                layout.add (std::move (run));
 
+            juce::String id (groupId (spec.group));
+            if (usedIds.contains (id))
+                id << "Switch";
+            usedIds.add (id);
+            run = std::make_unique<juce::AudioProcessorParameterGroup> (id, groupName (spec.group), "|");
+            runGroup = spec.group;
+        }
+        run->addChild (makeParameter (spec));
+    }
+    layout.add (std::move (run));
     return layout;
+}
+
+ParameterValues ParameterValues::defaults() noexcept
+{
+    ParameterValues values;
+    for (size_t i = 0; i < ParameterTable::specsInOrder.size(); ++i)
+        values.set ((ParamIndex) i, ParameterTable::specsInOrder[i].defaultValue);
+    return values;
 }

@@ -1,66 +1,22 @@
+// Construction, buses and the message-thread operations the editor uses.
 #include "VirtualAmplifierProcessor.h"
 
 #include "cabinet/ImpulseResponseFile.h"
-
-VirtualAmplifierProcessor::RawParameters::RawParameters (juce::AudioProcessorValueTreeState& state)
-{
-    auto get = [&state] (const char* id)
-    {
-        auto* p = state.getRawParameterValue (id);
-        jassert (p != nullptr);
-        return p;
-    };
-
-    input = get (ParamIDs::input);       output = get (ParamIDs::output);     drive = get (ParamIDs::drive);
-    bass = get (ParamIDs::bass);         mid = get (ParamIDs::mid);           treble = get (ParamIDs::treble);
-    presence = get (ParamIDs::presence); master = get (ParamIDs::master);     gate = get (ParamIDs::gate);
-    power = get (ParamIDs::power);       clean = get (ParamIDs::clean);       cabinet = get (ParamIDs::cabinet);
-    reverbMix = get (ParamIDs::reverbMix);
-    reverbSize = get (ParamIDs::reverbSize);
-    reverbDamping = get (ParamIDs::reverbDamping);
-    pedCompOn = get (ParamIDs::pedCompOn);
-    pedCompAmount = get (ParamIDs::pedCompAmount);
-    pedCompSustain = get (ParamIDs::pedCompSustain);
-    pedBoostOn = get (ParamIDs::pedBoostOn);
-    pedBoostDrive = get (ParamIDs::pedBoostDrive);
-    pedBoostTone = get (ParamIDs::pedBoostTone);
-    pedDistOn = get (ParamIDs::pedDistOn);
-    pedDistDrive = get (ParamIDs::pedDistDrive);
-    pedDistTone = get (ParamIDs::pedDistTone);
-    pedDistLevel = get (ParamIDs::pedDistLevel);
-    pedChorusOn = get (ParamIDs::pedChorusOn);
-    pedChorusRate = get (ParamIDs::pedChorusRate);
-    pedChorusDepth = get (ParamIDs::pedChorusDepth);
-    pedChorusMix = get (ParamIDs::pedChorusMix);
-    pedDelayOn = get (ParamIDs::pedDelayOn);
-    pedDelayTime = get (ParamIDs::pedDelayTime);
-    pedDelayFeedback = get (ParamIDs::pedDelayFeedback);
-    pedDelayMix = get (ParamIDs::pedDelayMix);
-    pedReverbOn = get (ParamIDs::pedReverbOn);
-
-    for (size_t band = 0; band < eqBands.size(); ++band)
-        eqBands[band] = get (ParamIDs::eqBands[band]);
-}
 
 VirtualAmplifierProcessor::VirtualAmplifierProcessor()
     : juce::AudioProcessor (BusesProperties()
                                 .withInput ("Input", juce::AudioChannelSet::stereo(), true)
                                 .withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
-      parameterState (*this, nullptr, "Parameters", ParameterTable::createLayout()),
-      raw (parameterState)
+      parameterState (*this, nullptr, "Parameters", ParameterTable::createLayout())
 {
-    masterGain.setGainLinear (0.0f);
-    masterGain.setRampDurationSeconds (0.0);
-    outputGain.setGainLinear (0.0f);
-    outputGain.setRampDurationSeconds (0.0);
-    pedalLevelCompensation.setGainLinear (0.0f);
+    for (size_t i = 0; i < parameterValues.size(); ++i)
+    {
+        parameterValues[i] = parameterState.getRawParameterValue (ParameterTable::specs()[i].id);
+        jassert (parameterValues[i] != nullptr);
+    }
 }
 
-VirtualAmplifierProcessor::~VirtualAmplifierProcessor()
-{
-    delete offeredImpulseResponse.exchange (nullptr);
-    collectTakenImpulseResponses();
-}
+VirtualAmplifierProcessor::~VirtualAmplifierProcessor() = default;
 
 bool VirtualAmplifierProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
 {
@@ -70,7 +26,8 @@ bool VirtualAmplifierProcessor::isBusesLayoutSupported (const BusesLayout& layou
 
 int VirtualAmplifierProcessor::getCabinetIndex() const
 {
-    return currentCabinetIndex();
+    const float value = parameterValues[(size_t) ParamIndex::cabinet]->load();
+    return std::isfinite (value) ? (int) value : 0;
 }
 
 void VirtualAmplifierProcessor::setCabinetIndex (int index)
@@ -79,24 +36,21 @@ void VirtualAmplifierProcessor::setCabinetIndex (int index)
         *choice = juce::jmin (juce::jmax (index, 0), choice->choices.size() - 1);
 }
 
-void VirtualAmplifierProcessor::loadCustomImpulseResponse (const juce::File& file)
+bool VirtualAmplifierProcessor::loadCustomImpulseResponse (const juce::File& file)
 {
     if (! file.existsAsFile())
-        return;
+        return false;
 
     // A file without usable audio still selects "Custom IR"; the convolver keeps playing
     // what it had (its one-sample pass-through before the first good file).
-    collectTakenImpulseResponses();
-    if (auto response = ImpulseResponseFile::read (file))
-    {
-        auto* offer = new OfferedImpulseResponse { std::move (response->samples), response->sampleRate };
-        delete offeredImpulseResponse.exchange (offer); // one the audio thread never took
-        ++impulseResponsesAccepted;
-    }
-    customIrLoaded = true;
+    auto& cabinet = chain.getCabinet();
+    auto response = ImpulseResponseFile::read (file);
+    if (response)
+        cabinet.loadImpulseResponse (std::move (response->samples), response->sampleRate);
+    cabinet.markCustomResponseLoaded();
 
-    if (auto* choice = dynamic_cast<juce::AudioParameterChoice*> (parameterState.getParameter (ParamIDs::cabinet)))
-        *choice = juce::jmin (ParameterTable::customIrCabinetIndex, choice->choices.size() - 1);
+    setCabinetIndex (ParameterTable::customIrCabinetIndex);
+    return response.has_value();
 }
 
 void VirtualAmplifierProcessor::resetAllParameters()

@@ -1,61 +1,66 @@
-// Ten peaking bands after the cabinet; left out entirely while flat.
-#include "../VirtualAmplifierProcessor.h"
+#include "PostCabinetEq.h"
 
-namespace
+#include "../dsp/Decibels.h"
+
+void PostCabinetEq::prepare (const juce::dsp::ProcessSpec& spec) noexcept
 {
-constexpr float recomputeThresholdDb = 0.01f;
-constexpr float flatThresholdDb = 0.05f;
-constexpr double bandQ = 2.0;
+    sampleRate = spec.sampleRate;
+    designed = false; // the next parameters design every band at the new rate
+    reset();
 }
 
-void VirtualAmplifierProcessor::updateEqFilters (double sampleRate)
+void PostCabinetEq::reset() noexcept
+{
+    for (auto& f : filters)
+        f.reset();
+}
+
+void PostCabinetEq::setParameters (const Params& newParams) noexcept
 {
     if (! (sampleRate > 0.0))
         return;
 
     bool changed = false;
-    for (size_t band = 0; band < eqAppliedGains.size() && ! changed; ++band)
-        changed = std::abs (valueOf (raw.eqBands[band]) - eqAppliedGains[band]) > recomputeThresholdDb;
+    for (size_t band = 0; band < designedGainsDb.size() && ! changed; ++band)
+        changed = std::abs (newParams.gainsDb[band] - designedGainsDb[band]) > redesignStepDb;
 
-    if (! changed && eqReady)
+    if (! changed && designed)
         return;
 
-    const float limit = 0.45f * (float) sampleRate;
+    const float limit = highestCentreShareOfRate * (float) sampleRate;
 
-    for (size_t band = 0; band < eqAppliedGains.size(); ++band)
+    for (size_t band = 0; band < designedGainsDb.size(); ++band)
     {
-        const float gainDb = valueOf (raw.eqBands[band]);
-        eqAppliedGains[band] = gainDb;
+        const float gainDb = newParams.gainsDb[band];
+        designedGainsDb[band] = gainDb;
 
-        const float frequency = juce::jmin (limit, eqCentreFrequencies[band]);
-        const float gainFactor = gainDb > -100.0f ? std::pow (10.0f, gainDb / 20.0f) : 0.0f;
-        const auto coefficients = juce::IIRCoefficients::makePeakFilter (sampleRate, frequency, bandQ, gainFactor);
-
-        eqFilters[band].setCoefficients (coefficients);
+        const float frequency = juce::jmin (limit, centreFrequencies[band]);
+        filters[band].setCoefficients (juce::IIRCoefficients::makePeakFilter (sampleRate, frequency, bandQ,
+                                                                            Decibels::toGain (gainDb)));
     }
 
-    eqReady = true;
+    designed = true;
 }
 
-bool VirtualAmplifierProcessor::isEqActive() const noexcept
+bool PostCabinetEq::isActive() const noexcept
 {
-    if (! eqReady)
+    if (! designed)
         return false;
 
-    for (float gain : eqAppliedGains)
-        if (std::abs (gain) > flatThresholdDb)
+    for (float gain : designedGainsDb)
+        if (std::abs (gain) > flatWithinDb)
             return true;
 
     return false;
 }
 
-void VirtualAmplifierProcessor::processEq (juce::AudioBuffer<float>& buffer)
+void PostCabinetEq::process (juce::dsp::AudioBlock<float> block) noexcept
 {
-    if (buffer.getNumSamples() == 0 || buffer.getNumChannels() == 0 || ! isEqActive())
+    if (block.getNumSamples() == 0 || block.getNumChannels() == 0 || ! isActive())
         return;
 
-    // Blocks have at most two channels: the processor is prepared for a mono or stereo output.
-    StereoFilters::processSeries (eqFilters, buffer.getWritePointer (0),
-                                  buffer.getNumChannels() > 1 ? buffer.getWritePointer (1) : nullptr,
-                                  buffer.getNumSamples());
+    // The processor is prepared for a mono or stereo output: blocks have at most two channels.
+    StereoFilters::processSeries (filters, block.getChannelPointer (0),
+                                  block.getNumChannels() > 1 ? block.getChannelPointer (1) : nullptr,
+                                  (int) block.getNumSamples());
 }

@@ -3,7 +3,7 @@
 #include "AtomicFile.h"
 #include "AudioFileHeader.h"
 #include "StateBlock.h"
-#include "cabinet/OfflineImpulseResponse.h"
+#include "OfflineImpulseResponse.h"
 #include "VirtualAmplifierProcessor.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
@@ -79,9 +79,7 @@ RenderOutcome applyStateAndSettings (VirtualAmplifierProcessor& processor, const
         if (! isRegularFile (file))
             return failure ("impulse response '" + file.getFullPathName() + "' is not a regular file");
 
-        const int accepted = processor.getImpulseResponsesAccepted();
-        processor.loadCustomImpulseResponse (file);
-        if (processor.getImpulseResponsesAccepted() == accepted)
+        if (! processor.loadCustomImpulseResponse (file))
             return failure ("impulse response '" + file.getFullPathName() + "' holds no usable audio");
     }
 

@@ -1,6 +1,6 @@
 #include "OfflineImpulseResponse.h"
 
-#include "../VirtualAmplifierProcessor.h"
+#include "VirtualAmplifierProcessor.h"
 
 bool playUntilImpulseResponseTaken (VirtualAmplifierProcessor& processor, int blockSize, double sampleRate,
                                     const std::function<bool (int length)>& accepted, double timeoutSeconds)

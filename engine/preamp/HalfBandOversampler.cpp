@@ -1,7 +1,7 @@
 // The 4x FIR oversampler as block convolutions. The sums run in the same order as in
 // juce::dsp::Oversampling2TimesEquirippleFIR, so the output is the same sample for sample.
 #include "HalfBandOversampler.h"
-#include "SimdMath.h"
+#include "../dsp/SimdMath.h"
 
 #include <algorithm>
 

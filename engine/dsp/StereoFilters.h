@@ -1,6 +1,6 @@
 #pragma once
 
-#include "amp/SimdMath.h"
+#include "SimdMath.h"
 
 #include <juce_dsp/juce_dsp.h>
 

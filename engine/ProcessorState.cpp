@@ -1,61 +1,7 @@
-// Preparation, release and the saved state.
+// The saved state: the parameter tree in and out.
 #include "VirtualAmplifierProcessor.h"
 
 #include "StateBlock.h"
-
-void VirtualAmplifierProcessor::prepareToPlay (double sampleRate, int maximumExpectedSamplesPerBlock)
-{
-    // Some hosts forget to announce the rate before preparing; the per-block updates read it.
-    setRateAndBufferSizeDetails (sampleRate, maximumExpectedSamplesPerBlock);
-
-    const auto blockSize = (juce::uint32) juce::jmax (1, maximumExpectedSamplesPerBlock);
-    const auto numChannels = (juce::uint32) juce::jmax (1, getTotalNumOutputChannels());
-    const juce::dsp::ProcessSpec spec { sampleRate, blockSize, numChannels };
-
-    oversampler = std::make_unique<HalfBandOversampler> ((size_t) numChannels, (size_t) blockSize);
-
-    auto spec4x = spec;
-    spec4x.sampleRate = sampleRate * (double) oversampler->getOversamplingFactor();
-
-    preampChain.prepare (spec4x);
-    cabinetConvolution.prepare (spec);
-    masterGain.prepare (spec);
-
-    reverbUnit.prepare (spec);
-    reverbUnit.reset();
-    reverbClearRequested = false;
-
-    isPrepared = true;
-    if (reverbResetPending)
-    {
-        resetReverb();
-        reverbResetPending = false;
-    }
-
-    outputGain.prepare (spec);
-    preparedSampleRate = sampleRate;
-    preparePedals (spec);
-    setPreampFilters();
-    prepareCabinet (spec);
-
-    eqAppliedGains.fill (1000000.0f);
-    eqReady = false;
-    updateEqFilters (sampleRate);
-
-    preparedBlockSize = (int) blockSize;
-    preparedChannels = (int) numChannels;
-
-    updateParameters();
-
-    // Plug-in hosts compensate the oversampler's delay; the standalone app plays as it is.
-    setLatencySamples (wrapperType == wrapperType_Standalone
-                           ? 0 : juce::roundToInt (oversampler->getLatencyInSamples()));
-}
-
-void VirtualAmplifierProcessor::releaseResources()
-{
-    isPrepared = false;
-}
 
 void VirtualAmplifierProcessor::getStateInformation (juce::MemoryBlock& destData)
 {

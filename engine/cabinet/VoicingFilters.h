@@ -1,13 +1,13 @@
 #pragma once
 
-#include "../StereoFilters.h"
+#include "../dsp/StereoFilters.h"
 
 #include <array>
 
 // The built-in cabinet voicing: high-pass, four peaking filters, two equal low-passes, in
 // series. The same arithmetic as a juce::dsp::ProcessorChain of StateVariableTPTFilter and
 // IIR::Filter (order 2) elements, as one loop over the block with both channels in the lanes.
-class CabinetChain
+class VoicingFilters
 {
 public:
     static constexpr size_t maxChannels = 2;

@@ -1,10 +1,10 @@
-#include "CabinetChain.h"
+#include "VoicingFilters.h"
 
 namespace
 {
 // Works on copies of the filters: stores to the sample arrays could otherwise alias their
 // states and send them through memory on every sample.
-BRONTAL_VECTOR_CLONES void processSamples (CabinetChain& chain, float* left, float* right, int numSamples) noexcept
+BRONTAL_VECTOR_CLONES void processSamples (VoicingFilters& chain, float* left, float* right, int numSamples) noexcept
 {
     auto highPass = chain.highPass, lowPass1 = chain.lowPass1, lowPass2 = chain.lowPass2;
     auto peaks = chain.peaks;
@@ -28,7 +28,7 @@ BRONTAL_VECTOR_CLONES void processSamples (CabinetChain& chain, float* left, flo
 }
 } // namespace
 
-void CabinetChain::process (juce::dsp::AudioBlock<float> block) noexcept
+void VoicingFilters::process (juce::dsp::AudioBlock<float> block) noexcept
 {
     const auto numChannels = juce::jmin ((size_t) block.getNumChannels(), maxChannels);
     const auto numSamples = (int) block.getNumSamples();
@@ -37,7 +37,7 @@ void CabinetChain::process (juce::dsp::AudioBlock<float> block) noexcept
 
     float* left = block.getChannelPointer (0);
     float* right = numChannels > 1 ? block.getChannelPointer (1) : nullptr;
-    const CabinetChain before = right == nullptr ? *this : CabinetChain();
+    const VoicingFilters before = right == nullptr ? *this : VoicingFilters();
 
     processSamples (*this, left, right, numSamples);
 

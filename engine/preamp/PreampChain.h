@@ -2,8 +2,8 @@
 
 #include <juce_dsp/juce_dsp.h>
 
-#include "../StereoFilters.h"
-#include "SimdMath.h"
+#include "../dsp/StereoFilters.h"
+#include "../dsp/SimdMath.h"
 
 // The preamp run at four times the sample rate: gain, 720 Hz high-pass, soft shaper, 6.5 kHz
 // low-pass, exponential shaper, 12 kHz low-pass, hard shaper.

@@ -1,0 +1,159 @@
+// The road of one audio block: guard, parameters, power switch, the rig in prepared-size
+// pieces, then the meters and the check that nothing came out broken.
+#include "ParameterMapping.h"
+#include "VirtualAmplifierProcessor.h"
+
+namespace
+{
+// Anything beyond +60 dBFS (or not a number at all) is a broken source, not a guitar.
+constexpr float maxSaneInput = 1000.0f;
+
+float peakAndFiniteness (const float* samples, int numSamples, bool& finite) noexcept
+{
+    float peak = 0.0f;
+    bool ok = true;
+
+    for (int i = 0; i < numSamples; ++i)
+    {
+        const float a = std::abs (samples[i]);
+        ok = ok && (a <= std::numeric_limits<float>::max());
+        peak = juce::jmax (peak, a);
+    }
+
+    finite = finite && ok;
+    return peak;
+}
+
+// Silences samples that are not numbers or absurdly loud: clamped, they would still fill the
+// delay and the envelopes with garbage.
+void sanitiseInput (juce::dsp::AudioBlock<float> block) noexcept
+{
+    for (size_t ch = 0; ch < block.getNumChannels(); ++ch)
+    {
+        float* x = block.getChannelPointer (ch);
+        bool bad = false;
+        for (size_t i = 0; i < block.getNumSamples(); ++i)
+            bad |= ! (std::abs (x[i]) <= maxSaneInput);
+
+        if (bad)
+            for (size_t i = 0; i < block.getNumSamples(); ++i)
+                if (! (std::abs (x[i]) <= maxSaneInput))
+                    x[i] = 0.0f;
+    }
+}
+} // namespace
+
+ParameterValues VirtualAmplifierProcessor::currentValues() const noexcept
+{
+    ParameterValues values;
+    for (size_t i = 0; i < parameterValues.size(); ++i)
+        values.set ((ParamIndex) i, parameterValues[i]->load (std::memory_order_relaxed));
+    return values;
+}
+
+void VirtualAmplifierProcessor::updateParameters()
+{
+    if (! chain.isPrepared())
+        return;
+
+    auto params = ParameterMapping::map (currentValues());
+    params.reverb.active = params.reverb.active && isPrepared.load();
+    chain.setParameters (params);
+}
+
+void VirtualAmplifierProcessor::processPedals (juce::AudioBuffer<float>& buffer)
+{
+    chain.getPedals().process (juce::dsp::AudioBlock<float> (buffer));
+}
+
+void VirtualAmplifierProcessor::inputLimiter (juce::AudioBuffer<float>& buffer)
+{
+    chain.getLimiter().process (juce::dsp::AudioBlock<float> (buffer));
+}
+
+void VirtualAmplifierProcessor::updateCabinetFilters (int cabinetIndex)
+{
+    chain.getCabinet().setParameters ({ cabinetIndex });
+}
+
+void VirtualAmplifierProcessor::updateEqFilters()
+{
+    chain.getEq().setParameters (ParameterMapping::map (currentValues()).eq);
+}
+
+float VirtualAmplifierProcessor::getPedalLevelCompensationDb() const
+{
+    return ParameterMapping::pedalLevelCompensationDb (currentValues());
+}
+
+void VirtualAmplifierProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
+{
+    juce::ScopedNoDenormals noDenormals;
+
+    const int numSamples = buffer.getNumSamples();
+    const int numOutputs = juce::jmin (getTotalNumOutputChannels(), buffer.getNumChannels());
+
+    for (int ch = getTotalNumInputChannels(); ch < numOutputs; ++ch)
+        buffer.clear (ch, 0, numSamples);
+
+    if (reverbClearRequested.exchange (false))
+        chain.getReverb().reset();
+
+    updateParameters();
+
+    // Off (or NaN from a host): the input passes untouched.
+    if (! (parameterValues[(size_t) ParamIndex::power]->load() > 0.5f))
+        return;
+
+    if (! chain.isPrepared() || numSamples == 0)
+        return; // never prepared: nothing is sized yet
+
+    // Only the channels the stages were prepared for are processed.
+    const int numChannels = juce::jmin (buffer.getNumChannels(), preparedChannels);
+    processGuarded (buffer, numChannels);
+}
+
+void VirtualAmplifierProcessor::processGuarded (juce::AudioBuffer<float>& buffer, int numChannels)
+{
+    const int numSamples = buffer.getNumSamples();
+    juce::dsp::AudioBlock<float> whole (buffer.getArrayOfWritePointers(), (size_t) numChannels, (size_t) numSamples);
+
+    // Hosts may hand us blocks longer than announced: they are taken in prepared-size pieces.
+    const int chunkSize = juce::jmax (1, preparedBlockSize);
+    for (int start = 0; start < numSamples; start += chunkSize)
+    {
+        auto piece = whole.getSubBlock ((size_t) start, (size_t) juce::jmin (chunkSize, numSamples - start));
+        sanitiseInput (piece);
+        chain.process (piece);
+    }
+
+    bool finite = true;
+    float left = 0.0f, right = 0.0f;
+
+    for (int ch = 0; ch < numChannels; ++ch)
+    {
+        const float peak = peakAndFiniteness (buffer.getReadPointer (ch), numSamples, finite);
+        if (ch == 0) left = peak;
+        if (ch == 1) right = peak;
+    }
+
+    if (! finite)
+    {
+        // A poisoned state would keep the rig silent for good: start the stages afresh.
+        chain.reset();
+        whole.clear();
+        left = right = 0.0f;
+    }
+
+    const int totalOutputs = getTotalNumOutputChannels();
+    if (totalOutputs < 1 || numChannels < 1) left = 0.0f;
+    if (totalOutputs < 2 || numChannels < 2) right = left;
+
+    storeOutputLevels (left, right);
+}
+
+void VirtualAmplifierProcessor::storeOutputLevels (float left, float right) noexcept
+{
+    outputLevelLeft.store (left);
+    outputLevelRight.store (right);
+}

@@ -1,0 +1,34 @@
+// Preparation and release.
+#include "VirtualAmplifierProcessor.h"
+
+void VirtualAmplifierProcessor::prepareToPlay (double sampleRate, int maximumExpectedSamplesPerBlock)
+{
+    // Some hosts forget to announce the rate before preparing.
+    setRateAndBufferSizeDetails (sampleRate, maximumExpectedSamplesPerBlock);
+
+    const auto maximumBlockSize = (juce::uint32) juce::jmax (1, maximumExpectedSamplesPerBlock);
+    const auto numChannels = (juce::uint32) juce::jmax (1, getTotalNumOutputChannels());
+
+    chain.prepare ({ sampleRate, maximumBlockSize, numChannels });
+    reverbClearRequested = false;
+
+    isPrepared = true;
+    if (reverbResetPending)
+    {
+        resetReverb();
+        reverbResetPending = false;
+    }
+
+    preparedBlockSize = (int) maximumBlockSize;
+    preparedChannels = (int) numChannels;
+
+    updateParameters();
+
+    // Plug-in hosts compensate the oversampler's delay; the standalone app plays as it is.
+    setLatencySamples (wrapperType == wrapperType_Standalone ? 0 : juce::roundToInt (chain.getLatencyInSamples()));
+}
+
+void VirtualAmplifierProcessor::releaseResources()
+{
+    isPrepared = false;
+}

@@ -1,0 +1,75 @@
+#include "Cabinet.h"
+
+#include "../dsp/Decibels.h"
+
+void Cabinet::prepare (const juce::dsp::ProcessSpec& spec)
+{
+    sampleRate = spec.sampleRate;
+    convolution.prepare (spec);
+    voicing.prepare (spec.sampleRate);
+    designVoicing (voicing, choice, sampleRate);
+    designedChoice = choice;
+}
+
+void Cabinet::reset() noexcept
+{
+    voicing.reset();
+    convolution.reset();
+}
+
+void Cabinet::setParameters (const Params& newParams) noexcept
+{
+    choice = newParams.choice;
+
+    // A new design only when the choice changes: "Custom IR" keeps the last voicing's filters.
+    if (choice != designedChoice && sampleRate > 0.0)
+    {
+        if (choice < customResponseChoice)
+            designVoicing (voicing, choice, sampleRate);
+        designedChoice = choice;
+    }
+}
+
+void Cabinet::designVoicing (VoicingFilters& filters, int choice, double sampleRate) noexcept
+{
+    const auto& row = CabinetVoicings::table[(size_t) juce::jlimit (0, CabinetVoicings::numBuiltIn - 1, choice)];
+
+    filters.highPass.setType (juce::dsp::StateVariableTPTFilterType::highpass);
+    filters.highPass.setCutoffFrequency (row.highPassHz);
+
+    // Coefficients are written in place: no allocation on the audio thread.
+    for (size_t k = 0; k < row.peaks.size(); ++k)
+    {
+        const auto& peak = row.peaks[k];
+        filters.setPeakCoefficients (k, juce::dsp::IIR::ArrayCoefficients<float>::makePeakFilter (
+                                            sampleRate, peak.frequency, peak.q, Decibels::toGain (peak.gainDb)));
+    }
+
+    for (auto* lowPass : { &filters.lowPass1, &filters.lowPass2 })
+    {
+        lowPass->setType (juce::dsp::StateVariableTPTFilterType::lowpass);
+        lowPass->setCutoffFrequency (row.lowPassHz);
+    }
+}
+
+void Cabinet::loadImpulseResponse (juce::AudioBuffer<float>&& samples, double responseRate)
+{
+    mailbox.post (std::move (samples), responseRate);
+}
+
+void Cabinet::process (juce::dsp::AudioBlock<float> block) noexcept
+{
+    mailbox.take ([this] (ImpulseResponseMailbox::Letter& letter)
+    {
+        // Moves the samples into the loader's command: no allocation here.
+        convolution.loadImpulseResponse (std::move (letter.samples), letter.sampleRate,
+                                         juce::dsp::Convolution::Stereo::yes,
+                                         juce::dsp::Convolution::Trim::yes,
+                                         juce::dsp::Convolution::Normalise::yes);
+    });
+
+    if (choice == customResponseChoice && customResponseLoaded.load())
+        convolution.process (juce::dsp::ProcessContextReplacing<float> (block));
+    else
+        voicing.process (block);
+}

@@ -1,0 +1,52 @@
+#pragma once
+
+#include "CabinetVoicings.h"
+#include "ImpulseResponseMailbox.h"
+#include "VoicingFilters.h"
+
+#include <juce_dsp/juce_dsp.h>
+
+#include <atomic>
+
+// The speaker cabinet: one of the built-in voicings, or the user's impulse response through
+// the convolver once one has been loaded.
+class Cabinet
+{
+public:
+    static constexpr int customResponseChoice = CabinetVoicings::numBuiltIn;
+
+    struct Params
+    {
+        int choice = 0; // a built-in voicing, or customResponseChoice
+    };
+
+    void prepare (const juce::dsp::ProcessSpec& spec);
+    void reset() noexcept;
+    void setParameters (const Params& newParams) noexcept;
+    void process (juce::dsp::AudioBlock<float> block) noexcept;
+
+    // Message thread: passes a checked, decoded response on towards the convolver.
+    void loadImpulseResponse (juce::AudioBuffer<float>&& samples, double sampleRate);
+    bool hasCustomResponse() const noexcept { return customResponseLoaded.load(); }
+    void markCustomResponseLoaded() noexcept { customResponseLoaded = true; }
+    bool isResponseWaiting() const noexcept { return mailbox.hasWaitingLetter(); }
+    // Length in samples of the response the convolver is playing (1 before any load: its
+    // pass-through). Offline callers wait on it; the convolver takes a response on its own thread.
+    int getPlayingResponseLength() const noexcept { return (int) convolution.getCurrentIRSize(); }
+
+    // Sets up voicing filters for the built-in voicing `choice` (the nearest row for others).
+    static void designVoicing (VoicingFilters& filters, int choice, double sampleRate) noexcept;
+
+private:
+    double sampleRate = 0.0;
+    int choice = 0, designedChoice = -1;
+    VoicingFilters voicing;
+
+    // Zero latency like the default construction, but beyond its first 2048 samples the response
+    // is convolved in 2048-sample partitions: several times less work per block for long
+    // responses. That tail is computed in one block out of every 2048 samples, which is then
+    // the slowest block (the benchmark's worst-block column).
+    juce::dsp::Convolution convolution { juce::dsp::Convolution::NonUniform { 2048 } };
+    ImpulseResponseMailbox mailbox;
+    std::atomic<bool> customResponseLoaded { false };
+};

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <juce_dsp/juce_dsp.h>
+
+// Opens above a threshold and closes below it, smoothly: a peak envelope over all channels
+// drives one gain that every channel shares.
+class NoiseGate
+{
+public:
+    struct Params
+    {
+        float thresholdDb = -100.0f; // -100 dB and below: never closes
+    };
+
+    static constexpr float attackSeconds = 0.005f;
+    static constexpr float releaseSeconds = 0.15f;
+
+    void prepare (const juce::dsp::ProcessSpec& spec) noexcept;
+    void reset() noexcept;
+    void setParameters (const Params& newParams) noexcept;
+    void process (juce::dsp::AudioBlock<float> block) noexcept;
+
+    // The peak envelope at the end of the last block, which the input sag follows.
+    float getEnvelope() const noexcept { return envelope; }
+    float getGain() const noexcept { return gain; }
+
+private:
+    float threshold = 0.0f;
+    float attack = 0.0f, release = 0.0f;
+    float envelope = 0.0f, gain = 0.0f;
+};

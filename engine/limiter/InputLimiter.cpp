@@ -1,0 +1,79 @@
+#include "InputLimiter.h"
+
+#include "../dsp/Decibels.h"
+#include "../dsp/OnePole.h"
+
+void InputLimiter::prepare (const juce::dsp::ProcessSpec& spec) noexcept
+{
+    const auto sampleRate = (float) spec.sampleRate;
+    attack = OnePole::coefficient (sampleRate, attackSeconds);
+    fastRelease = OnePole::coefficient (sampleRate, fastReleaseSeconds);
+    slowRelease = OnePole::coefficient (sampleRate, slowReleaseSeconds);
+    gainFall = OnePole::coefficient (sampleRate, gainFallSeconds);
+    gainRise = OnePole::coefficient (sampleRate, gainRiseSeconds);
+    reset();
+}
+
+void InputLimiter::reset() noexcept
+{
+    envelope = 0.0f;
+    gain = 1.0f;
+}
+
+void InputLimiter::setParameters (const Params& newParams) noexcept
+{
+    ceiling = Decibels::toGain (newParams.thresholdDb);
+    kneeStart = Decibels::toGain (newParams.thresholdDb - kneeDb);
+    kneeWidth = juce::jmax (1.0e-6f, ceiling - kneeStart);
+}
+
+void InputLimiter::process (juce::dsp::AudioBlock<float> block) noexcept
+{
+    const auto numChannels = block.getNumChannels();
+
+    for (size_t i = 0; i < block.getNumSamples(); ++i)
+    {
+        float peak = 0.0f;
+        for (size_t ch = 0; ch < numChannels; ++ch)
+            peak = juce::jmax (peak, std::abs (block.getChannelPointer (ch)[i]));
+
+        float c;
+        if (peak > envelope)                        c = attack;
+        else if (fastReleaseBelow * envelope > peak) c = fastRelease;
+        else                                         c = slowRelease;
+        envelope += (peak - envelope) * c;
+
+        float target = 1.0f;
+        const float e = envelope;
+        if (e > kneeStart)
+        {
+            float wanted = ceiling;
+            if (e < ceiling)
+            {
+                const float u = (e - kneeStart) / kneeWidth;
+                wanted = u * u * (ceiling - e) + e;
+            }
+            target = wanted / juce::jmax (1.0e-6f, e);
+        }
+
+        gain += (target - gain) * (gain > target ? gainFall : gainRise);
+
+        for (size_t ch = 0; ch < numChannels; ++ch)
+        {
+            float& sample = block.getChannelPointer (ch)[i];
+            const float y = sample * gain;
+            const float magnitude = std::abs (y);
+
+            if (magnitude > ceiling)
+            {
+                const float soft = ceiling + clipHeadroom * ceiling
+                                   * std::tanh (clipSteepness * (magnitude - ceiling) / juce::jmax (1.0e-6f, ceiling));
+                sample = std::copysign (soft, y);
+            }
+            else
+            {
+                sample = y;
+            }
+        }
+    }
+}

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <juce_dsp/juce_dsp.h>
+
+// Keeps the preamp's input under a ceiling that falls as the drive rises: a peak envelope with
+// a fast attack and two release speeds, a soft knee 6 dB below the ceiling, and a tanh clip
+// that lets through at most 15 % above it.
+class InputLimiter
+{
+public:
+    struct Params
+    {
+        float thresholdDb = -2.5f;
+    };
+
+    static constexpr float attackSeconds = 0.0006f;
+    static constexpr float fastReleaseSeconds = 0.04f;   // once the input is well below the envelope
+    static constexpr float slowReleaseSeconds = 0.18f;
+    static constexpr float fastReleaseBelow = 0.55f;     // "well below": under 55 % of the envelope
+    static constexpr float gainFallSeconds = 0.0004f;
+    static constexpr float gainRiseSeconds = 0.02f;
+    static constexpr float kneeDb = 6.0f;
+    static constexpr float clipHeadroom = 0.15f;         // how far above the ceiling the clip reaches
+    static constexpr float clipSteepness = 0.85f;
+
+    void prepare (const juce::dsp::ProcessSpec& spec) noexcept;
+    void reset() noexcept;
+    void setParameters (const Params& newParams) noexcept;
+    void process (juce::dsp::AudioBlock<float> block) noexcept;
+
+    float getCeiling() const noexcept { return ceiling; }
+
+private:
+    float ceiling = 1.0f, kneeStart = 0.5f, kneeWidth = 0.5f;
+    float attack = 0.0f, fastRelease = 0.0f, slowRelease = 0.0f, gainFall = 0.0f, gainRise = 0.0f;
+    float envelope = 0.0f, gain = 1.0f;
+};

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <juce_dsp/juce_dsp.h>
+
+// The supply sagging under a loud note: the input drops by up to 30 % while the gate's
+// envelope is high, and recovers when it falls.
+class InputSag
+{
+public:
+    static constexpr float followAbove = 0.01f;     // envelope level the sag starts to follow
+    static constexpr float attackSeconds = 0.01f;
+    static constexpr float releaseSeconds = 0.05f;
+    static constexpr float depth = 0.5f;            // drop per unit of envelope
+    static constexpr float maximumDrop = 0.3f;
+
+    void prepare (const juce::dsp::ProcessSpec& spec) noexcept;
+    void reset() noexcept { envelope = 0.0f; }
+
+    // `gateEnvelope` is the noise gate's envelope after this block.
+    void process (juce::dsp::AudioBlock<float> block, float gateEnvelope) noexcept;
+
+    float getGain() const noexcept { return 1.0f - juce::jmin (maximumDrop, depth * envelope); }
+
+private:
+    float attack = 0.0f, release = 0.0f;
+    float envelope = 0.0f;
+};
