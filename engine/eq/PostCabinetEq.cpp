@@ -6,7 +6,6 @@ void PostCabinetEq::prepare (const juce::dsp::ProcessSpec& spec) noexcept
 {
     sampleRate = spec.sampleRate;
     designed = false; // the next parameters design every band at the new rate
-    reset();
 }
 
 void PostCabinetEq::reset() noexcept

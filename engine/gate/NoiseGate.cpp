@@ -7,7 +7,7 @@ void NoiseGate::prepare (const juce::dsp::ProcessSpec& spec) noexcept
 {
     attack = OnePole::coefficient ((float) spec.sampleRate, attackSeconds);
     release = OnePole::coefficient ((float) spec.sampleRate, releaseSeconds);
-    reset();
+    // The envelope and gain carry on through a new preparation: the gate does not reopen.
 }
 
 void NoiseGate::reset() noexcept

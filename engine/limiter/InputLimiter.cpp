@@ -11,7 +11,7 @@ void InputLimiter::prepare (const juce::dsp::ProcessSpec& spec) noexcept
     slowRelease = OnePole::coefficient (sampleRate, slowReleaseSeconds);
     gainFall = OnePole::coefficient (sampleRate, gainFallSeconds);
     gainRise = OnePole::coefficient (sampleRate, gainRiseSeconds);
-    reset();
+    // The envelope and gain carry on through a new preparation.
 }
 
 void InputLimiter::reset() noexcept

@@ -3,7 +3,8 @@
 #include <juce_dsp/juce_dsp.h>
 
 // The supply sagging under a loud note: the input drops by up to 30 % while the gate's
-// envelope is high, and recovers when it falls.
+// envelope is high, and recovers when it falls. One gain per block, stepped so that its
+// time constants are the same whatever the block size.
 class InputSag
 {
 public:
@@ -13,15 +14,17 @@ public:
     static constexpr float depth = 0.5f;            // drop per unit of envelope
     static constexpr float maximumDrop = 0.3f;
 
-    void prepare (const juce::dsp::ProcessSpec& spec) noexcept;
+    void prepare (const juce::dsp::ProcessSpec& spec) noexcept { sampleRate = (float) spec.sampleRate; }
     void reset() noexcept { envelope = 0.0f; }
 
     // `gateEnvelope` is the noise gate's envelope after this block.
     void process (juce::dsp::AudioBlock<float> block, float gateEnvelope) noexcept;
 
+    float getEnvelope() const noexcept { return envelope; }
     float getGain() const noexcept { return 1.0f - juce::jmin (maximumDrop, depth * envelope); }
 
 private:
-    float attack = 0.0f, release = 0.0f;
+    float sampleRate = 44100.0f;
+    // Carries on through a new preparation, like the gate's envelope it follows.
     float envelope = 0.0f;
 };

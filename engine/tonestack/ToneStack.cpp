@@ -3,7 +3,6 @@
 void ToneStack::prepare (const juce::dsp::ProcessSpec& spec) noexcept
 {
     sampleRate = spec.sampleRate;
-    reset();
     if (hasParams)
         design();
 }
