@@ -91,19 +91,20 @@ void VirtualAmplifierProcessor::processBlock (juce::AudioBuffer<float>& buffer, 
     juce::ScopedNoDenormals noDenormals;
 
     const int numSamples = buffer.getNumSamples();
-    const int numOutputs = juce::jmin (getTotalNumOutputChannels(), buffer.getNumChannels());
-
-    for (int ch = getTotalNumInputChannels(); ch < numOutputs; ++ch)
-        buffer.clear (ch, 0, numSamples);
+    spreadInputOverOutputs (buffer);
 
     if (reverbClearRequested.exchange (false))
         chain.getReverb().reset();
 
     updateParameters();
 
-    // Off (or NaN from a host): the input passes untouched.
+    // Off (or NaN from a host): the input passes, as late as the amplifier would be.
     if (! (parameterValues[(size_t) ParamIndex::power]->load() > 0.5f))
+    {
+        processBypassed (buffer);
         return;
+    }
+    wasBypassed = false;
 
     if (! chain.isPrepared() || numSamples == 0)
         return; // never prepared: nothing is sized yet
@@ -111,6 +112,45 @@ void VirtualAmplifierProcessor::processBlock (juce::AudioBuffer<float>& buffer, 
     // Only the channels the stages were prepared for are processed.
     const int numChannels = juce::jmin (buffer.getNumChannels(), preparedChannels);
     processGuarded (buffer, numChannels);
+}
+
+void VirtualAmplifierProcessor::processBlockBypassed (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
+{
+    juce::ScopedNoDenormals noDenormals;
+    spreadInputOverOutputs (buffer);
+    processBypassed (buffer);
+}
+
+void VirtualAmplifierProcessor::spreadInputOverOutputs (juce::AudioBuffer<float>& buffer) noexcept
+{
+    const int numSamples = buffer.getNumSamples();
+    const int numInputs = getTotalNumInputChannels();
+    const int numOutputs = juce::jmin (getTotalNumOutputChannels(), buffer.getNumChannels());
+
+    // A mono guitar on a stereo output is one signal heard on both sides; other surplus
+    // outputs are cleared.
+    for (int ch = numInputs; ch < numOutputs; ++ch)
+    {
+        if (numInputs == 1)
+            buffer.copyFrom (ch, 0, buffer, 0, 0, numSamples);
+        else
+            buffer.clear (ch, 0, numSamples);
+    }
+}
+
+void VirtualAmplifierProcessor::processBypassed (juce::AudioBuffer<float>& buffer)
+{
+    // The host shifts our output back by the latency we report: the dry signal must be as late.
+    if (bypassDelay.getDelay() == 0)
+        return;
+
+    if (! wasBypassed)
+        bypassDelay.reset(); // no stale tail from an earlier bypass
+    wasBypassed = true;
+
+    const auto numChannels = (size_t) juce::jmin (buffer.getNumChannels(), getTotalNumOutputChannels());
+    bypassDelay.process (juce::dsp::AudioBlock<float> (buffer.getArrayOfWritePointers(), numChannels,
+                                                       (size_t) buffer.getNumSamples()));
 }
 
 void VirtualAmplifierProcessor::processGuarded (juce::AudioBuffer<float>& buffer, int numChannels)

@@ -25,7 +25,10 @@ void VirtualAmplifierProcessor::prepareToPlay (double sampleRate, int maximumExp
     updateParameters();
 
     // Plug-in hosts compensate the oversampler's delay; the standalone app plays as it is.
-    setLatencySamples (wrapperType == wrapperType_Standalone ? 0 : juce::roundToInt (chain.getLatencyInSamples()));
+    const int latency = wrapperType == wrapperType_Standalone ? 0 : juce::roundToInt (chain.getLatencyInSamples());
+    setLatencySamples (latency);
+    bypassDelay.prepare ((int) numChannels, latency);
+    wasBypassed = false;
 }
 
 void VirtualAmplifierProcessor::releaseResources()

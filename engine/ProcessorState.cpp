@@ -3,9 +3,17 @@
 
 #include "StateBlock.h"
 
+namespace
+{
+// The state tree's property naming the user's impulse response; present only once one was loaded.
+const juce::Identifier customResponseProperty { "customImpulseResponse" };
+}
+
 void VirtualAmplifierProcessor::getStateInformation (juce::MemoryBlock& destData)
 {
-    const auto state = parameterState.copyState();
+    auto state = parameterState.copyState();
+    if (const auto path = getCustomImpulseResponsePath(); path.isNotEmpty())
+        state.setProperty (customResponseProperty, path, nullptr);
     if (const auto xml = state.createXml())
         copyXmlToBinary (*xml, destData);
 }
@@ -46,4 +54,40 @@ void VirtualAmplifierProcessor::setStateInformation (const void* data, int sizeI
     }
 
     parameterState.replaceState (tree);
+
+    // An on/off parameter keeps the raw value a host last sent (say 0.737) when the restore
+    // does not change its meaning: make every one read back as exactly 0 or 1.
+    for (auto* parameter : getParameters())
+        if (auto* onOff = dynamic_cast<juce::AudioParameterBool*> (parameter))
+            if (const float exact = onOff->get() ? 1.0f : 0.0f; parameter->getValue() != exact)
+                onOff->setValueNotifyingHost (exact);
+
+    if (xml->hasAttribute (customResponseProperty.toString()))
+        restoreCustomImpulseResponse (juce::File (xml->getStringAttribute (customResponseProperty.toString())));
+}
+
+void VirtualAmplifierProcessor::restoreCustomImpulseResponse (const juce::File& file)
+{
+    const int cabinet = getCabinetIndex();
+    const auto result = loadCustomImpulseResponse (file);
+
+    if (result.wasOk())
+    {
+        setCabinetIndex (cabinet); // the state's own choice, which may be a built-in voicing
+        return;
+    }
+
+    // The selector must show what plays: without the response that is a built-in voicing.
+    if (cabinet == ParameterTable::customIrCabinetIndex)
+        setCabinetIndex (0);
+
+    const juce::ScopedLock lock (customResponseLock);
+    restoreProblem = "The impulse response \"" + file.getFullPathName() + "\" could not be loaded again: "
+                     + result.getErrorMessage() + ".";
+}
+
+juce::String VirtualAmplifierProcessor::takeRestoreProblem()
+{
+    const juce::ScopedLock lock (customResponseLock);
+    return std::exchange (restoreProblem, {});
 }

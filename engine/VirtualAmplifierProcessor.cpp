@@ -36,21 +36,33 @@ void VirtualAmplifierProcessor::setCabinetIndex (int index)
         *choice = juce::jmin (juce::jmax (index, 0), choice->choices.size() - 1);
 }
 
-bool VirtualAmplifierProcessor::loadCustomImpulseResponse (const juce::File& file)
+juce::Result VirtualAmplifierProcessor::loadCustomImpulseResponse (const juce::File& file)
 {
-    if (! file.existsAsFile())
-        return false;
+    if (! file.exists())
+        return juce::Result::fail ("the file does not exist");
 
-    // A file without usable audio still selects "Custom IR"; the convolver keeps playing
-    // what it had (its one-sample pass-through before the first good file).
+    // A refused file leaves everything as it was: the selection, and whatever the convolver plays.
+    juce::String whyNot;
+    auto response = ImpulseResponseFile::read (file, &whyNot);
+    if (! response)
+        return juce::Result::fail (whyNot);
+
     auto& cabinet = chain.getCabinet();
-    auto response = ImpulseResponseFile::read (file);
-    if (response)
-        cabinet.loadImpulseResponse (std::move (response->samples), response->sampleRate);
+    cabinet.loadImpulseResponse (std::move (response->samples), response->sampleRate);
     cabinet.markCustomResponseLoaded();
+    {
+        const juce::ScopedLock lock (customResponseLock);
+        customResponsePath = file.getFullPathName();
+    }
 
     setCabinetIndex (ParameterTable::customIrCabinetIndex);
-    return response.has_value();
+    return juce::Result::ok();
+}
+
+juce::String VirtualAmplifierProcessor::getCustomImpulseResponsePath() const
+{
+    const juce::ScopedLock lock (customResponseLock);
+    return customResponsePath;
 }
 
 void VirtualAmplifierProcessor::resetAllParameters()

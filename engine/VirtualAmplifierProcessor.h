@@ -2,6 +2,7 @@
 
 #include "AmpChain.h"
 #include "ParameterTable.h"
+#include "dsp/SampleDelay.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -40,14 +41,22 @@ public:
     void setStateInformation (const void* data, int sizeInBytes) override;
 
     bool isBusesLayoutSupported (const BusesLayout& layouts) const override;
+    void processBlockBypassed (juce::AudioBuffer<float>&, juce::MidiBuffer&) override;
+    using juce::AudioProcessor::processBlockBypassed;
 
     static juce::StringArray getCabinetNames() { return ParameterTable::cabinetNames(); }
 
     // Message-thread operations used by the editor.
     int getCabinetIndex() const;
     void setCabinetIndex (int index);
-    // False when the file holds no usable audio; "Custom IR" is selected either way.
-    bool loadCustomImpulseResponse (const juce::File& file);
+    // Plays the file through the convolver and selects "Custom IR". A file without usable
+    // audio changes nothing; the result then says why, in words for the user.
+    juce::Result loadCustomImpulseResponse (const juce::File& file);
+    // The file last loaded (empty before any): saved with the state and loaded again with it.
+    juce::String getCustomImpulseResponsePath() const;
+    // Why the last restored state's impulse response could not be loaded again; empty when
+    // there was nothing to report. Taking it clears it, so it is reported once.
+    juce::String takeRestoreProblem();
     void resetAllParameters();
     void resetReverb();
 
@@ -74,6 +83,9 @@ public:
 
 private:
     ParameterValues currentValues() const noexcept;
+    void restoreCustomImpulseResponse (const juce::File& file);
+    void processBypassed (juce::AudioBuffer<float>& buffer);
+    void spreadInputOverOutputs (juce::AudioBuffer<float>& buffer) noexcept;
     void processGuarded (juce::AudioBuffer<float>& buffer, int numChannels);
     void storeOutputLevels (float left, float right) noexcept;
 
@@ -81,6 +93,12 @@ private:
     std::array<std::atomic<float>*, ParameterTable::numParameters> parameterValues {};
 
     AmpChain chain;
+    // With latency reported, a bypassed or powered-off block is delayed by as much.
+    SampleDelay bypassDelay;
+    bool wasBypassed = false;
+
+    juce::CriticalSection customResponseLock; // message-thread data only; never the audio thread
+    juce::String customResponsePath, restoreProblem;
 
     std::atomic<bool> isPrepared { false };
     bool reverbResetPending = true;

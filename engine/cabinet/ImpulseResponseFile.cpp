@@ -8,18 +8,31 @@
 
 namespace ImpulseResponseFile
 {
-std::optional<Response> read (const juce::File& file)
+std::optional<Response> read (const juce::File& file, juce::String* whyNot)
 {
+    auto refuse = [whyNot] (const char* reason) -> std::optional<Response>
+    {
+        if (whyNot != nullptr)
+            *whyNot = reason;
+        return std::nullopt;
+    };
+
     // A pipe would block the message thread and a device never ends.
     if (std::error_code error; ! std::filesystem::is_regular_file (file.getFullPathName().toStdString(), error))
-        return std::nullopt;
+        return refuse ("it is not a regular file");
 
     juce::AudioFormatManager formats;
     formats.registerBasicFormats();
     const std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (file));
 
-    if (reader == nullptr || ! AudioFileHeader::isPlausible (*reader) || reader->lengthInSamples < 1)
-        return std::nullopt;
+    if (reader == nullptr)
+        return refuse ("it is not an audio file that can be decoded (WAV, AIFF, FLAC or Ogg)");
+    if (reader->numChannels < 1 || reader->numChannels > AudioFileHeader::maxChannels)
+        return refuse ("its header claims no channels or more than 64");
+    if (! AudioFileHeader::isPlausible (*reader))
+        return refuse ("its sample rate is outside 8 kHz to 768 kHz");
+    if (reader->lengthInSamples < 1)
+        return refuse ("it holds no samples");
 
     // The header's length is only a claim: cap it before sizing anything by it.
     const auto length = (int) juce::jmin (reader->lengthInSamples, (juce::int64) (maxSeconds * reader->sampleRate));
@@ -31,7 +44,7 @@ std::optional<Response> read (const juce::File& file)
     response.samples.clear();
 
     if (! reader->read (response.samples.getArrayOfWritePointers(), channels, 0, length))
-        return std::nullopt;
+        return refuse ("its samples cannot be read");
 
     float peak = 0.0f;
     for (int ch = 0; ch < channels; ++ch)
@@ -47,7 +60,7 @@ std::optional<Response> read (const juce::File& file)
 
     // Below the convolver's -80 dB trim threshold the response would trim to nothing.
     if (! (peak >= 1.0e-4f))
-        return std::nullopt;
+        return refuse ("it is silent (quieter than -80 dB)");
 
     // The convolver normalises by energy; huge samples would overflow that sum to infinity.
     if (peak > 1.0f)

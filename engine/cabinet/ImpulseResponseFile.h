@@ -23,6 +23,6 @@ namespace ImpulseResponseFile
 
     // Nothing when the file holds no usable audio: not a regular file, unreadable, no channels
     // or more than 64, no samples, a rate outside 8 kHz to 768 kHz, or silence once non-finite
-    // samples are out.
-    std::optional<Response> read (const juce::File& file);
+    // samples are out. `whyNot`, when given, then says which, in words for the user.
+    std::optional<Response> read (const juce::File& file, juce::String* whyNot = nullptr);
 }

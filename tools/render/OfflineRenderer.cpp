@@ -69,6 +69,8 @@ RenderOutcome applyStateAndSettings (VirtualAmplifierProcessor& processor, const
             return failure ("'" + file.getFullPathName() + "' is not a saved amplifier state");
 
         processor.setStateInformation (data.getData(), (int) data.getSize());
+        if (const auto problem = processor.takeRestoreProblem(); problem.isNotEmpty())
+            return failure (problem);
     }
 
     if (options.impulseResponse)
@@ -79,8 +81,8 @@ RenderOutcome applyStateAndSettings (VirtualAmplifierProcessor& processor, const
         if (! isRegularFile (file))
             return failure ("impulse response '" + file.getFullPathName() + "' is not a regular file");
 
-        if (! processor.loadCustomImpulseResponse (file))
-            return failure ("impulse response '" + file.getFullPathName() + "' holds no usable audio");
+        if (const auto loaded = processor.loadCustomImpulseResponse (file); loaded.failed())
+            return failure ("impulse response '" + file.getFullPathName() + "' refused: " + loaded.getErrorMessage());
     }
 
     for (const auto& [id, value] : options.settings)
@@ -159,7 +161,8 @@ RenderOutcome runRenderer (const RenderOptions& options, const std::function<voi
             return failure ("cannot write state '" + options.saveStateTo->getFullPathName() + "'");
     }
 
-    if (options.impulseResponse)
+    // From --ir or from the state.
+    if (processor.getCustomImpulseResponsePath().isNotEmpty())
         if (auto outcome = waitForImpulseResponse (processor, blockSize, sampleRate); ! outcome.ok)
             return outcome;
 
