@@ -36,10 +36,18 @@ public:
         auto* settings = appProperties.getUserSettings();
         const bool muteWasSaved = settings->containsKey ("shouldMuteInput");
 
+        // A guitar is one signal on the first input. On a first start only that input is
+        // opened, and the player feeds it to both sides of the rig; a second input chosen
+        // in the audio settings is saved with them and opened again next time.
+        juce::AudioDeviceManager::AudioDeviceSetup guitarOnFirstInput;
+        guitarOnFirstInput.useDefaultInputChannels = false;
+        guitarOnFirstInput.inputChannels.setBit (0);
+        const bool audioWasSetUp = settings->containsKey ("audioSetup");
+
         mainWindow = std::make_unique<MainWindow> (
             getApplicationName(),
             juce::LookAndFeel::getDefaultLookAndFeel().findColour (juce::ResizableWindow::backgroundColourId),
-            settings, false, juce::String(), nullptr,
+            settings, false, juce::String(), audioWasSetUp ? nullptr : &guitarOnFirstInput,
             juce::Array<juce::StandalonePluginHolder::PluginInOuts>());
 
         if (! muteWasSaved)

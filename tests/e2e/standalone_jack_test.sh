@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # End to end: the real application under Xvfb on a dummy JACK server. A tone sent into its
-# input must come out of its output on a first start (input not muted), closing the window
+# first input alone (a guitar) must come out of both outputs at the same level on a first
+# start (input not muted, one guitar heard on both sides), closing the window
 # must store the state, and the next start must restore it.
 # usage: standalone_jack_test.sh APP PROBE
 set -euo pipefail
@@ -66,14 +67,17 @@ eval "$(window_geometry)"
 echo "first window: ${WIDTH}x${HEIGHT} at ($X, $Y)"
 [ $(( (X - (1600 - WIDTH) / 2) ** 2 )) -le 400 ] && [ $(( (Y - (900 - HEIGHT) / 2) ** 2 )) -le 400 ] \
     || fail "window not centred on a first start"
-sox -n -r 48000 -c 2 "$work/tone.wav" synth 4 sine 220 vol 0.25
+sox -n -r 48000 -c 1 "$work/tone.wav" synth 4 sine 220 vol 0.25
 jack_rec -f "$work/out.wav" -d 3 Brontal:out_1 Brontal:out_2 >/dev/null 2>&1 & rec=$!
 JACK_PLAY_CONNECT_TO="Brontal:in_%d" jack-play "$work/tone.wav" >/dev/null 2>&1 & play=$!
 wait "$rec" || true
 kill "$play" 2>/dev/null || true
-rms=$(sox "$work/out.wav" -n stat 2>&1 | awk '/RMS +amplitude/ {print $3}')
-echo "output RMS on first start: $rms"
-awk -v r="$rms" 'BEGIN { exit !(r > 0.001) }' || fail "no sound came out (RMS $rms): input muted or not connected"
+channel_rms() { sox "$work/out.wav" -n remix "$1" stat 2>&1 | awk '/RMS +amplitude/ {print $3}'; }
+left=$(channel_rms 1) right=$(channel_rms 2)
+echo "output RMS on first start, tone into in_1 only: left $left, right $right"
+awk -v r="$left" 'BEGIN { exit !(r > 0.001) }' || fail "no sound came out (RMS $left): input muted or not connected"
+awk -v l="$left" -v r="$right" 'BEGIN { d = 20 * log(r / l) / log(10); exit !(d < 0.5 && d > -0.5) }' \
+    || fail "one guitar is not heard alike on both sides (left $left, right $right)"
 
 close_app
 [ -f "$settings" ] || fail "no settings file written"
