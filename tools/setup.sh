@@ -12,7 +12,7 @@ packages=(
     # the convolver's FFTs (the framework falls back to its own FFT without it)
     libfftw3-dev
     # running headless and the app's end-to-end test; "Arial" is served by Liberation Sans
-    xvfb xauth jackd2 jack-tools xdotool imagemagick sox fonts-liberation2 lilv-utils libxml2-utils
+    xvfb xauth jackd2 jack-tools xdotool imagemagick sox fonts-liberation2 lilv-utils libxml2-utils python3
     # sanitizer and fuzzing builds
     clang libclang-rt-14-dev
 )
