@@ -13,6 +13,7 @@ void AmpChain::prepare (const juce::dsp::ProcessSpec& spec)
 {
     pedals.prepare (spec);
     gate.prepare (spec);
+    gateEnvelope.assign (spec.maximumBlockSize, 0.0f);
     sag.prepare (spec);
     limiter.prepare (spec);
     preamp.prepare (spec);
@@ -59,8 +60,9 @@ void AmpChain::process (juce::dsp::AudioBlock<float> block) noexcept
     const juce::dsp::ProcessContextReplacing<float> context (block);
 
     pedals.process (block);
-    gate.process (block);
-    sag.process (block, gate.getEnvelope());
+    jassert (block.getNumSamples() <= gateEnvelope.size());
+    gate.process (block, gateEnvelope.data());
+    sag.process (block, gateEnvelope.data());
     limiter.process (block);
     preamp.process (block);
     cabinet.process (block);

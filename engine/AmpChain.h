@@ -11,6 +11,8 @@
 #include "sag/InputSag.h"
 #include "tonestack/ToneStack.h"
 
+#include <vector>
+
 // The whole rig in signal order. Knows nothing of hosts or parameters: it takes each stage's
 // settings in physical units and processes blocks of at most the prepared size and channels.
 class AmpChain
@@ -54,6 +56,7 @@ public:
 private:
     Pedalboard pedals;
     NoiseGate gate;
+    std::vector<float> gateEnvelope; // per sample of the block, for the sag
     InputSag sag;
     InputLimiter limiter;
     Preamp preamp;

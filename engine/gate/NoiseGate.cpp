@@ -21,7 +21,7 @@ void NoiseGate::setParameters (const Params& newParams) noexcept
     threshold = Decibels::toGain (newParams.thresholdDb);
 }
 
-void NoiseGate::process (juce::dsp::AudioBlock<float> block) noexcept
+void NoiseGate::process (juce::dsp::AudioBlock<float> block, float* envelopeOut) noexcept
 {
     const auto numChannels = block.getNumChannels();
 
@@ -43,5 +43,8 @@ void NoiseGate::process (juce::dsp::AudioBlock<float> block) noexcept
 
         for (size_t ch = 0; ch < numChannels; ++ch)
             block.getChannelPointer (ch)[i] *= gain;
+
+        if (envelopeOut != nullptr)
+            envelopeOut[i] = envelope;
     }
 }

@@ -18,9 +18,9 @@ public:
     void prepare (const juce::dsp::ProcessSpec& spec) noexcept;
     void reset() noexcept;
     void setParameters (const Params& newParams) noexcept;
-    void process (juce::dsp::AudioBlock<float> block) noexcept;
+    // `envelopeOut`, when given, receives the envelope after each sample (the input sag follows it).
+    void process (juce::dsp::AudioBlock<float> block, float* envelopeOut = nullptr) noexcept;
 
-    // The peak envelope at the end of the last block, which the input sag follows.
     float getEnvelope() const noexcept { return envelope; }
     float getGain() const noexcept { return gain; }
 

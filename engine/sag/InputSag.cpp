@@ -1,27 +1,26 @@
 #include "InputSag.h"
 
-#include "../dsp/BlockGain.h"
+#include "../dsp/OnePole.h"
 
-namespace
+void InputSag::prepare (const juce::dsp::ProcessSpec& spec) noexcept
 {
-// One step over n samples of a one-pole smoother: what n per-sample steps towards a fixed
-// target come to, 1 - (1 - c)^n with c = 1 - exp (-1 / (rate t)).
-float stepOver (size_t numSamples, float sampleRate, float seconds) noexcept
-{
-    return 1.0f - std::exp (-(float) numSamples / (sampleRate * seconds));
+    attack = OnePole::coefficient ((float) spec.sampleRate, attackSeconds);
+    release = OnePole::coefficient ((float) spec.sampleRate, releaseSeconds);
 }
-} // namespace
 
-void InputSag::process (juce::dsp::AudioBlock<float> block, float gateEnvelope) noexcept
+void InputSag::process (juce::dsp::AudioBlock<float> block, const float* gateEnvelope) noexcept
 {
-    const auto n = block.getNumSamples();
-    if (n == 0)
-        return;
+    const auto numChannels = block.getNumChannels();
 
-    if (gateEnvelope > followAbove)
-        envelope += (gateEnvelope - envelope) * stepOver (n, sampleRate, attackSeconds);
-    else
-        envelope += (0.0f - envelope) * stepOver (n, sampleRate, releaseSeconds);
+    for (size_t i = 0; i < block.getNumSamples(); ++i)
+    {
+        if (gateEnvelope[i] > followAbove)
+            envelope += (gateEnvelope[i] - envelope) * attack;
+        else
+            envelope += (0.0f - envelope) * release;
 
-    applyBlockGain (block, getGain());
+        const float gain = getGain();
+        for (size_t ch = 0; ch < numChannels; ++ch)
+            block.getChannelPointer (ch)[i] *= gain;
+    }
 }

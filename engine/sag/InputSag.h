@@ -3,8 +3,8 @@
 #include <juce_dsp/juce_dsp.h>
 
 // The supply sagging under a loud note: the input drops by up to 30 % while the gate's
-// envelope is high, and recovers when it falls. One gain per block, stepped so that its
-// time constants are the same whatever the block size.
+// envelope is high, and recovers when it falls. Followed sample by sample, so that its time
+// constants and its timing are the same whatever the block size.
 class InputSag
 {
 public:
@@ -14,17 +14,17 @@ public:
     static constexpr float depth = 0.5f;            // drop per unit of envelope
     static constexpr float maximumDrop = 0.3f;
 
-    void prepare (const juce::dsp::ProcessSpec& spec) noexcept { sampleRate = (float) spec.sampleRate; }
+    void prepare (const juce::dsp::ProcessSpec& spec) noexcept;
     void reset() noexcept { envelope = 0.0f; }
 
-    // `gateEnvelope` is the noise gate's envelope after this block.
-    void process (juce::dsp::AudioBlock<float> block, float gateEnvelope) noexcept;
+    // `gateEnvelope` holds the noise gate's envelope after each sample of this block.
+    void process (juce::dsp::AudioBlock<float> block, const float* gateEnvelope) noexcept;
 
     float getEnvelope() const noexcept { return envelope; }
     float getGain() const noexcept { return 1.0f - juce::jmin (maximumDrop, depth * envelope); }
 
 private:
-    float sampleRate = 44100.0f;
+    float attack = 0.0f, release = 0.0f;
     // Carries on through a new preparation, like the gate's envelope it follows.
     float envelope = 0.0f;
 };
