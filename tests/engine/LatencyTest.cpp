@@ -1,5 +1,5 @@
 // The delay hosts are told about must be the delay the whole chain adds.
-#include "ProcessorFixture.h"
+#include "StageTestSupport.h"
 
 #include "cabinet/CabinetVoicings.h"
 
@@ -48,10 +48,10 @@ std::vector<float> latencyFreeModel (const MultiSine& signal, int numSamples)
     for (auto* f : { &highPass, &lowPassA, &lowPassB })
         f->prepare ({ 4.0 * rate, 1, 1 });
     highPass.setType (juce::dsp::StateVariableTPTFilterType::highpass);
-    highPass.setCutoffFrequency (720.0f);
-    highPass.setResonance (0.707f);
-    lowPassA.setCutoffFrequency (6500.0f);
-    lowPassB.setCutoffFrequency (12000.0f);
+    highPass.setCutoffFrequency (Preamp::highPassHz);
+    highPass.setResonance (Preamp::highPassResonance);
+    lowPassA.setCutoffFrequency (Preamp::lowPassAHz);
+    lowPassB.setCutoffFrequency (Preamp::lowPassBHz);
 
     const auto& voicing = CabinetVoicings::table[0];
     Svf cabinetHighPass, cabinetLowPass1, cabinetLowPass2;
@@ -70,8 +70,11 @@ std::vector<float> latencyFreeModel (const MultiSine& signal, int numSamples)
         peaks[k].setCoefficients (juce::IIRCoefficients::makePeakFilter (rate, p.frequency, p.q,
                                                                           std::pow (10.0f, p.gainDb / 20.0f)));
     }
-    // With every tone knob at 5 only the mid band is not flat: 900 Hz, Q 0.5, gain 0.9.
-    peaks[4].setCoefficients (juce::IIRCoefficients::makePeakFilter (rate, 900.0, 0.5, 0.9f));
+    // With every tone knob at 5 only the mid band is not flat.
+    const auto mid = ParameterMapping::map (stage_testing::knobs ({ { ParamIndex::bass, 5.0f }, { ParamIndex::mid, 5.0f },
+                                                                    { ParamIndex::treble, 5.0f }, { ParamIndex::presence, 5.0f } }))
+                         .toneStack.mid;
+    peaks[4].setCoefficients (juce::IIRCoefficients::makePeakFilter (rate, mid.frequencyHz, ToneStack::midQ, mid.gain));
 
     std::vector<float> out ((size_t) numSamples);
     for (int n = 0; n < numSamples; ++n)

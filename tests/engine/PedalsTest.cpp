@@ -1,57 +1,65 @@
-#include "ProcessorFixture.h"
+// The pedalboard and the pedals built alone, set from the knobs through the parameter mapping.
+#include "StageTestSupport.h"
 
-using namespace testing_support;
+#include "dsp/Waveshapers.h"
+
+using namespace stage_testing;
+using testing_support::sine;
+using P = ParamIndex;
 
 namespace
 {
 constexpr double rate = 48000.0;
 
-juce::AudioBuffer<float> impulse (int channels, int length, int at = 0)
+juce::AudioBuffer<float> impulse (int channels, int length)
 {
     juce::AudioBuffer<float> b (channels, length);
     b.clear();
     for (int ch = 0; ch < channels; ++ch)
-        b.setSample (ch, at, 1.0f);
+        b.setSample (ch, 0, 1.0f);
     return b;
 }
 
-// A prepared processor whose pedal level compensation has settled at its target.
-std::unique_ptr<VirtualAmplifierProcessor> settledProcessor()
+juce::AudioBuffer<float> silence (int channels, int length)
 {
-    auto p = std::make_unique<VirtualAmplifierProcessor>();
-    prepare (*p, rate, 4800);
-    juce::AudioBuffer<float> silence (2, 4800);
-    silence.clear();
-    p->processPedals (silence);
-    return p;
+    juce::AudioBuffer<float> b (channels, length);
+    b.clear();
+    return b;
 }
 
-void settle (VirtualAmplifierProcessor& p)
+Pedalboard::Params pedalsFor (std::initializer_list<std::pair<ParamIndex, float>> changes)
 {
-    juce::AudioBuffer<float> silence (2, 4800);
-    silence.clear();
-    p.processPedals (silence);
+    return ParameterMapping::map (knobs (changes)).pedals;
+}
+
+// A prepared board whose level compensation has faded in.
+void prepareAndSettle (Pedalboard& board, const Pedalboard::Params& params, int channels = 2)
+{
+    board.prepare (specOf (rate, 4800, channels));
+    board.setParameters (params);
+    auto quiet = silence (channels, 4800);
+    board.process (juce::dsp::AudioBlock<float> (quiet));
 }
 } // namespace
 
-TEST (Pedals, AllOffLeavesTheBufferUnchanged)
+TEST (Pedalboard, AllOffLeavesTheSignalUnchanged)
 {
-    auto p = settledProcessor();
-    auto input = sine (2, 4800, rate, 330.0, 0.5f);
+    Pedalboard board;
+    prepareAndSettle (board, pedalsFor ({}));
+    const auto input = sine (2, 4800, rate, 330.0, 0.5f);
     auto buffer = input;
-    p->processPedals (buffer);
-    for (int ch = 0; ch < 2; ++ch)
-        for (int i = 0; i < 4800; ++i)
-            ASSERT_EQ (buffer.getSample (ch, i), input.getSample (ch, i));
+    processInBlocks (board, buffer, 4800);
+    EXPECT_TRUE (identical (buffer, input));
 }
 
-TEST (Pedals, FirstPreparationFadesTheBoardInOver50ms)
+TEST (Pedalboard, FirstPreparationFadesTheBoardInOver50ms)
 {
-    VirtualAmplifierProcessor p;
-    prepare (p, rate, 4800);
+    Pedalboard board;
+    board.prepare (specOf (rate, 4800, 1));
+    board.setParameters (pedalsFor ({}));
     juce::AudioBuffer<float> ones (1, 4800);
     juce::FloatVectorOperations::fill (ones.getWritePointer (0), 1.0f, 4800);
-    p.processPedals (ones);
+    processInBlocks (board, ones, 4800);
 
     EXPECT_LT (ones.getSample (0, 0), 0.01f);
     EXPECT_NEAR (ones.getSample (0, 1200), 0.5f, 0.01f);
@@ -59,213 +67,192 @@ TEST (Pedals, FirstPreparationFadesTheBoardInOver50ms)
     EXPECT_EQ (ones.getSample (0, 4799), 1.0f);
 }
 
-TEST (Pedals, LevelCompensationTable)
+TEST (Pedalboard, PedalsPlayInTheirOrderOnlyWhileOnThenTheLevelCompensation)
 {
-    struct Case { const char* name; std::vector<std::pair<const char*, float>> settings; float expectedDb; };
-    const std::vector<Case> cases {
-        { "none", {}, 0.0f },
-        { "comp full", { { ParamIDs::pedCompOn, 1 }, { ParamIDs::pedCompAmount, 10 } }, -2.2f },
-        { "boost drive 10", { { ParamIDs::pedBoostOn, 1 }, { ParamIDs::pedBoostDrive, 10 } }, -17.0f },
-        { "dist full", { { ParamIDs::pedDistOn, 1 }, { ParamIDs::pedDistDrive, 10 }, { ParamIDs::pedDistLevel, 10 } }, -11.0f },
-        { "chorus mix 10", { { ParamIDs::pedChorusOn, 1 }, { ParamIDs::pedChorusMix, 10 } }, -1.5f },
-        { "delay full", { { ParamIDs::pedDelayOn, 1 }, { ParamIDs::pedDelayFeedback, 10 }, { ParamIDs::pedDelayMix, 10 } }, -1.8f },
-        { "reverb mix 10", { { ParamIDs::pedReverbOn, 1 }, { ParamIDs::reverbMix, 10 } }, -1.2f },
-        { "reverb mix 0.01", { { ParamIDs::pedReverbOn, 1 }, { ParamIDs::reverbMix, 0.01f } }, -0.0012f },
-        { "everything full, dist level 0",
-          { { ParamIDs::pedCompOn, 1 }, { ParamIDs::pedCompAmount, 10 },
-            { ParamIDs::pedBoostOn, 1 }, { ParamIDs::pedBoostDrive, 10 },
-            { ParamIDs::pedDistOn, 1 }, { ParamIDs::pedDistDrive, 10 }, { ParamIDs::pedDistLevel, 0 },
-            { ParamIDs::pedChorusOn, 1 }, { ParamIDs::pedChorusMix, 10 },
-            { ParamIDs::pedDelayOn, 1 }, { ParamIDs::pedDelayFeedback, 10 }, { ParamIDs::pedDelayMix, 10 },
-            { ParamIDs::pedReverbOn, 1 }, { ParamIDs::reverbMix, 10 } }, -36.0f },
+    // The board against its pedals run one after the other in the order compressor, boost,
+    // distortion, chorus, delay, then a gain with the board's 50 ms ramp.
+    const std::vector<std::vector<std::pair<P, float>>> switchSets {
+        { { P::pedCompOn, 1 }, { P::pedBoostOn, 1 }, { P::pedDistOn, 1 }, { P::pedChorusOn, 1 }, { P::pedDelayOn, 1 } },
+        { { P::pedBoostOn, 1 }, { P::pedDistOn, 1 } },
+        { { P::pedDistOn, 1 }, { P::pedDelayOn, 1 } },
+        { { P::pedCompOn, 1 }, { P::pedChorusOn, 1 } },
+        { { P::pedReverbOn, 1 }, { P::reverbMix, 10 } }, // the reverb only lowers the level
     };
 
-    for (const auto& c : cases)
+    for (size_t set = 0; set < switchSets.size(); ++set)
     {
-        VirtualAmplifierProcessor p;
-        for (const auto& [id, value] : c.settings)
-            setParam (p, id, value);
-        EXPECT_NEAR (p.getPedalLevelCompensationDb(), c.expectedDb, 1.0e-4) << c.name;
+        SCOPED_TRACE (testing::Message() << "switch set " << set);
+        auto values = knobs ({ { P::pedBoostDrive, 3 }, { P::pedDistDrive, 2 }, { P::pedDelayTime, 1 },
+                               { P::pedDelayFeedback, 6 }, { P::pedChorusDepth, 7 } });
+        for (const auto& [id, value] : switchSets[set])
+            values.set (id, value);
+        const auto params = ParameterMapping::map (values).pedals;
+        const auto spec = specOf (rate, 480, 2);
+
+        Pedalboard board;
+        board.prepare (spec);
+        board.setParameters (params);
+
+        CompressorPedal compressor;
+        BoostPedal boost;
+        DistortionPedal distortion;
+        ChorusPedal chorus;
+        DelayPedal delay;
+        juce::dsp::Gain<float> level;
+        compressor.prepare (spec);
+        boost.prepare (spec);
+        distortion.prepare (spec);
+        chorus.prepare (spec);
+        delay.prepare (spec);
+        level.setGainLinear (0.0f);
+        level.prepare (spec);
+        level.setRampDurationSeconds (0.05);
+        level.setGainLinear (1.0f);
+        compressor.setParameters (params.compressor);
+        boost.setParameters (params.boost);
+        distortion.setParameters (params.distortion);
+        chorus.setParameters (params.chorus);
+        delay.setParameters (params.delay);
+
+        auto expected = sine (2, 14400, rate, 220.0, 0.4f);
+        auto actual = expected;
+        processInBlocks (board, actual, 480);
+        inBlocks (expected, 480, [&] (juce::dsp::AudioBlock<float> block)
+        {
+            if (params.compressorOn) compressor.process (block);
+            if (params.boostOn)      boost.process (block);
+            if (params.distortionOn) distortion.process (block);
+            if (params.chorusOn)     chorus.process (block);
+            if (params.delayOn)      delay.process (block);
+            level.setGainDecibels (params.levelCompensationDb);
+            level.process (juce::dsp::ProcessContextReplacing<float> (block));
+        });
+
+        EXPECT_TRUE (identical (actual, expected));
     }
 }
 
-TEST (Pedals, ShapersAreAsymmetric)
+TEST (Pedalboard, SwitchedOffPedalsKeepTheirState)
 {
-    EXPECT_NEAR (Waveshapers::boost (-10.0f), 0.85f * std::tanh (5.0f), 1.0e-6);   // folds back positive
-    EXPECT_NEAR (Waveshapers::boost (-10.0f / 3.0f), 0.85f * std::tanh (-5.0f / 3.0f), 1.0e-6);
-    EXPECT_NEAR (Waveshapers::distortion (100.0f), 1.0f, 1.0e-6);
-    EXPECT_NEAR (Waveshapers::distortion (-100.0f), -0.95f, 1.0e-6);
-    EXPECT_NEAR (Waveshapers::exponential (-1.0f), std::exp (-2.0f) - 1.0f, 1.0e-6);
-    EXPECT_NEAR (Waveshapers::exponential (1.0f), 1.0f - std::exp (-2.0f), 1.0e-6);
-    EXPECT_NEAR (Waveshapers::hard (-10.0f), -1.1f, 1.0e-5);
-    EXPECT_NEAR (Waveshapers::hard (10.0f), 1.0f, 1.0e-5);
+    // The compressor's envelope runs only while it is on: off then on continues from the old
+    // state, so the result equals one uninterrupted run of the same audio. (Amount 0 keeps the
+    // level compensation at 0 dB, so only the pedal's own state can make a difference.)
+    const auto on = pedalsFor ({ { P::pedCompOn, 1 }, { P::pedCompAmount, 0 } });
+    auto off = on;
+    off.compressorOn = false;
+
+    Pedalboard interrupted, continuous;
+    prepareAndSettle (interrupted, on);
+    prepareAndSettle (continuous, on);
+
+    const auto first = sine (2, 480, rate, 440.0, 0.9f), second = sine (2, 480, rate, 523.0, 0.9f);
+    auto a1 = first, a2 = second, b1 = first, b2 = second;
+    processInBlocks (interrupted, a1, 480);
+    interrupted.setParameters (off);
+    auto gap = silence (2, 480);
+    processInBlocks (interrupted, gap, 480);
+    interrupted.setParameters (on);
+    processInBlocks (interrupted, a2, 480);
+
+    processInBlocks (continuous, b1, 480);
+    processInBlocks (continuous, b2, 480);
+    EXPECT_TRUE (identical (a2, b2));
+    EXPECT_LT (a2.getMagnitude (0, 0, 480), 0.89f); // the compressor did act
 }
 
-TEST (Pedals, DistortionLevelZeroScalesBy0_35)
+TEST (Pedalboard, MonoIsPlayedLikeTheLeftChannel)
 {
-    auto measure = [] (float level)
-    {
-        auto p = settledProcessor();
-        setParam (*p, ParamIDs::pedDistOn, 1.0f);
-        setParam (*p, ParamIDs::pedDistLevel, level);
-        settle (*p);
-        auto b = sine (1, 4800, rate, 200.0, 0.5f);
-        p->processPedals (b);
-        // Undo the level compensation to see the pedal alone.
-        return b.getRMSLevel (0, 2400, 2400) / juce::Decibels::decibelsToGain (p->getPedalLevelCompensationDb());
+    const auto params = pedalsFor ({ { P::pedCompOn, 1 }, { P::pedBoostOn, 1 }, { P::pedDistOn, 1 }, { P::pedDelayOn, 1 },
+                                     { P::pedDelayTime, 0 }, { P::pedDelayMix, 5 } });
+    Pedalboard mono, stereo;
+    prepareAndSettle (mono, params, 1);
+    prepareAndSettle (stereo, params, 2);
+
+    auto left = sine (1, 9600, rate, 196.0, 0.3f);
+    auto both = sine (2, 9600, rate, 196.0, 0.3f);
+    both.applyGain (1, 0, 9600, 0.1f);
+    processInBlocks (mono, left, 4800);
+    processInBlocks (stereo, both, 4800);
+    for (int i = 0; i < 9600; ++i)
+        ASSERT_EQ (left.getSample (0, i), both.getSample (0, i)) << i;
+}
+
+TEST (Pedals, BoostAndDistortionShapersAreAsymmetric)
+{
+    // Boost: 0.85 tanh (u + 0.15 u^2), lowest at u = -3.33 and folding back positive below
+    // -6.67. Distortion: tanh (1.4 u) above 0, 0.95 tanh (1.1 u) below.
+    struct Row { const char* what; float (*shaper) (float); float u, expected; };
+    const Row rows[] {
+        { "boost",      &Waveshapers::boost,      -10.0f,          0.8499228f },  // 0.85 tanh (5)
+        { "boost",      &Waveshapers::boost,      -10.0f / 3.0f,  -0.7914432f },  // 0.85 tanh (-5/3)
+        { "distortion", &Waveshapers::distortion, 100.0f,          1.0f },
+        { "distortion", &Waveshapers::distortion, -100.0f,        -0.95f },
+        { "distortion", &Waveshapers::distortion, 0.5f,            0.6043678f },  // tanh (0.7)
+        { "distortion", &Waveshapers::distortion, -0.5f,          -0.4754942f },  // 0.95 tanh (-0.55)
     };
-    EXPECT_NEAR (measure (0.0f) / measure (10.0f), 0.35f / 1.1f, 0.01f);
+    for (const auto& r : rows)
+        EXPECT_NEAR (r.shaper (r.u), r.expected, 1.0e-6) << r.what << " (" << r.u << ")";
 }
 
 TEST (Pedals, DelayTimesAndRepeats)
 {
-    struct Case { float time; int expectedDelay; };
-    const Case cases[] { { 0.0f, 2400 }, { 10.0f, 28800 } };
+    // Time 0 gives 50 ms and time 10 gives 600 ms: 2400 and 28800 samples at 48 kHz. With
+    // feedback 10 each repeat is 0.75 of the one before; the two sides never feed each other.
+    struct Row { float time; int delaySamples; };
+    const Row rows[] { { 0.0f, 2400 }, { 10.0f, 28800 } };
 
-    for (const auto& c : cases)
+    for (const auto& r : rows)
     {
-        auto p = settledProcessor();
-        setParam (*p, ParamIDs::pedDelayOn, 1.0f);
-        setParam (*p, ParamIDs::pedDelayTime, c.time);
-        setParam (*p, ParamIDs::pedDelayMix, 10.0f);
-        setParam (*p, ParamIDs::pedDelayFeedback, 10.0f);
-        settle (*p);
+        SCOPED_TRACE (r.time);
+        DelayPedal delay;
+        delay.prepare (specOf (rate, 4800, 2));
+        delay.setParameters (pedalsFor ({ { P::pedDelayTime, r.time }, { P::pedDelayMix, 10 }, { P::pedDelayFeedback, 10 } }).delay);
 
-        const int length = c.expectedDelay * 3 + 100;
-        auto buffer = impulse (2, length);
-        for (int start = 0; start < length; start += 4800)
-        {
-            juce::AudioBuffer<float> view (buffer.getArrayOfWritePointers(), 2, start, juce::jmin (4800, length - start));
-            p->processPedals (view);
-        }
+        auto buffer = impulse (2, 3 * r.delaySamples + 100);
+        buffer.applyGain (1, 0, buffer.getNumSamples(), 0.5f);
+        processInBlocks (delay, buffer, 4800);
 
-        const float first = buffer.getSample (0, c.expectedDelay);
-        EXPECT_GT (first, 0.5f) << c.time;
-        EXPECT_NEAR (buffer.getSample (0, c.expectedDelay - 1), 0.0f, 1.0e-6f);
-        EXPECT_NEAR (buffer.getSample (0, 2 * c.expectedDelay) / first, 0.75f, 1.0e-4f);
-        EXPECT_NEAR (buffer.getSample (0, 3 * c.expectedDelay) / first, 0.75f * 0.75f, 1.0e-4f);
-        EXPECT_EQ (buffer.getSample (1, c.expectedDelay), first); // both lines, no ping-pong
+        const int d = r.delaySamples;
+        EXPECT_NEAR (buffer.getSample (0, d), 1.0f, 1.0e-6f);
+        EXPECT_EQ (buffer.getSample (0, d - 1), 0.0f);
+        EXPECT_EQ (buffer.getSample (0, d + 1), 0.0f);
+        EXPECT_NEAR (buffer.getSample (0, 2 * d), 0.75f, 1.0e-6f);
+        EXPECT_NEAR (buffer.getSample (0, 3 * d), 0.75f * 0.75f, 1.0e-6f);
+        EXPECT_NEAR (buffer.getSample (1, d), 0.5f, 1.0e-6f);
+        EXPECT_NEAR (buffer.getSample (1, 2 * d), 0.5f * 0.75f, 1.0e-6f);
     }
+
+    // A mono block: channel 0 with the left line alone.
+    DelayPedal delay;
+    delay.prepare (specOf (rate, 4800, 1));
+    delay.setParameters (pedalsFor ({ { P::pedDelayTime, 0 }, { P::pedDelayMix, 10 } }).delay);
+    auto mono = impulse (1, 4800);
+    processInBlocks (delay, mono, 4800);
+    EXPECT_NEAR (mono.getSample (0, 2400), 1.0f, 1.0e-6f);
+    EXPECT_EQ (mono.getSample (0, 0), 0.0f);
 }
 
-TEST (Pedals, DelayMixZeroFillsTheLinesAndOffOnReplaysThem)
+TEST (Pedalboard, DelayMixZeroFillsTheLinesAndOffThenOnReplaysThem)
 {
-    auto p = settledProcessor();
-    setParam (*p, ParamIDs::pedDelayOn, 1.0f);
-    setParam (*p, ParamIDs::pedDelayTime, 0.0f);      // 2400 samples
-    setParam (*p, ParamIDs::pedDelayFeedback, 0.0f);
-    setParam (*p, ParamIDs::pedDelayMix, 0.0f);
-    settle (*p);
-    p->processPedals (*std::make_unique<juce::AudioBuffer<float>> (2, 0));
+    Pedalboard board;
+    prepareAndSettle (board, pedalsFor ({ { P::pedDelayOn, 1 }, { P::pedDelayTime, 0 }, { P::pedDelayFeedback, 0 },
+                                          { P::pedDelayMix, 0 } }));
 
     auto buffer = impulse (2, 1000);
     const auto dry = buffer;
-    p->processPedals (buffer);
-    for (int i = 0; i < 1000; ++i)
-        ASSERT_EQ (buffer.getSample (0, i), dry.getSample (0, i)); // mix 0: the input alone
+    processInBlocks (board, buffer, 1000);
+    EXPECT_TRUE (identical (buffer, dry)); // mix 0: the input alone
 
     // Off for a while: the line keeps its content and its read position.
-    setParam (*p, ParamIDs::pedDelayOn, 0.0f);
-    juce::AudioBuffer<float> silence (2, 10000);
-    silence.clear();
-    p->processPedals (silence);
+    board.setParameters (pedalsFor ({ { P::pedDelayTime, 0 } }));
+    auto quiet = silence (2, 10000);
+    processInBlocks (board, quiet, 4800);
 
-    setParam (*p, ParamIDs::pedDelayOn, 1.0f);
-    setParam (*p, ParamIDs::pedDelayMix, 10.0f);
-    juce::AudioBuffer<float> after (2, 4800);
-    after.clear();
-    p->processPedals (after);
+    board.setParameters (pedalsFor ({ { P::pedDelayOn, 1 }, { P::pedDelayTime, 0 }, { P::pedDelayFeedback, 0 },
+                                      { P::pedDelayMix, 10 } }));
+    auto after = silence (2, 4800);
+    processInBlocks (board, after, 4800);
     const int echoAt = 2400 - 1000;
-    EXPECT_GT (after.getSample (0, echoAt), 0.5f);
-    EXPECT_NEAR (after.getSample (0, echoAt - 1), 0.0f, 1.0e-6f);
-}
-
-TEST (Pedals, MonoDelayTouchesOnlyChannelZero)
-{
-    auto p = settledProcessor();
-    setParam (*p, ParamIDs::pedDelayOn, 1.0f);
-    setParam (*p, ParamIDs::pedDelayTime, 0.0f);
-    setParam (*p, ParamIDs::pedDelayMix, 10.0f);
-    settle (*p);
-    auto mono = impulse (1, 4800);
-    p->processPedals (mono);
-    EXPECT_TRUE (allFinite (mono));
-    EXPECT_GT (mono.getMagnitude (0, 1, 4799), 0.5f);
-}
-
-TEST (Pedals, SwitchedOffPedalsKeepTheirState)
-{
-    // The compressor's envelope runs only while it is on: off-then-on continues from the old
-    // state, so the result equals one uninterrupted run of the same audio. (Amount 0 keeps the
-    // level compensation at 0 dB, so only the pedal's own state can make a difference.)
-    auto a = settledProcessor(), b = settledProcessor();
-    for (auto* p : { a.get(), b.get() })
-    {
-        setParam (*p, ParamIDs::pedCompOn, 1.0f);
-        setParam (*p, ParamIDs::pedCompAmount, 0.0f);
-    }
-
-    auto first = sine (2, 480, rate, 440.0, 0.9f), second = sine (2, 480, rate, 523.0, 0.9f);
-    auto a1 = first, a2 = second, b1 = first, b2 = second;
-    a->processPedals (a1);
-    setParam (*a, ParamIDs::pedCompOn, 0.0f);
-    juce::AudioBuffer<float> gap (2, 480);
-    gap.clear();
-    a->processPedals (gap);
-    setParam (*a, ParamIDs::pedCompOn, 1.0f);
-    a->processPedals (a2);
-
-    b->processPedals (b1);
-    b->processPedals (b2);
-    for (int i = 0; i < 480; ++i)
-        ASSERT_FLOAT_EQ (a2.getSample (0, i), b2.getSample (0, i));
-    EXPECT_LT (a2.getMagnitude (0, 0, 480), 0.89f); // the compressor did act
-}
-
-TEST (Reverb, SkippedAtMixUpTo0_01AndStereoOrMonoOtherwise)
-{
-    VirtualAmplifierProcessor p;
-    prepare (p, rate, 512);
-    setParam (p, ParamIDs::pedReverbOn, 1.0f);
-    setParam (p, ParamIDs::reverbSize, 5.0f);
-
-    setParam (p, ParamIDs::reverbMix, 0.01f);
-    p.updateParameters();
-    auto input = impulse (2, 512);
-    auto buffer = input;
-    p.processReverb (juce::dsp::AudioBlock<float> (buffer));
-    for (int i = 0; i < 512; ++i)
-        ASSERT_EQ (buffer.getSample (0, i), input.getSample (0, i));
-
-    // Full mix, left-only input: width 1 spreads the tail into the right channel too.
-    setParam (p, ParamIDs::reverbMix, 10.0f);
-    for (int i = 0; i < 20; ++i)
-        p.updateParameters(); // the reverb glides to new settings
-    juce::AudioBuffer<float> left (2, 48000);
-    left.clear();
-    left.setSample (0, 0, 1.0f);
-    for (int start = 0; start < 48000; start += 512)
-    {
-        juce::dsp::AudioBlock<float> block (left);
-        p.processReverb (block.getSubBlock ((size_t) start, (size_t) juce::jmin (512, 48000 - start)));
-    }
-    EXPECT_GT (left.getRMSLevel (1, 1000, 20000), 1.0e-4f);
-    EXPECT_TRUE (allFinite (left));
-
-    auto mono = impulse (1, 4800);
-    p.processReverb (juce::dsp::AudioBlock<float> (mono));
-    EXPECT_GT (mono.getRMSLevel (0, 1000, 3800), 1.0e-4f);
-}
-
-TEST (Reverb, ResetReverbSwitchesThePedalOffAndRestoresDefaults)
-{
-    VirtualAmplifierProcessor p;
-    prepare (p, rate, 512);
-    setParam (p, ParamIDs::pedReverbOn, 1.0f);
-    setParam (p, ParamIDs::reverbMix, 7.0f);
-    setParam (p, ParamIDs::reverbSize, 7.0f);
-    setParam (p, ParamIDs::reverbDamping, 7.0f);
-    p.resetReverb();
-    for (auto* id : { ParamIDs::pedReverbOn, ParamIDs::reverbMix, ParamIDs::reverbSize, ParamIDs::reverbDamping })
-        EXPECT_EQ (getParam (p, id), 0.0f) << id;
+    EXPECT_GT (after.getSample (0, echoAt), 0.9f); // on its way to -1 dB of compensation
+    EXPECT_EQ (after.getSample (0, echoAt - 1), 0.0f);
 }

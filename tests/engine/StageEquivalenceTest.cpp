@@ -1,46 +1,21 @@
 // The restructured stages against straightforward versions of the same formulas built from the
 // framework's own classes: the difference must stay 100 dB below the signal.
-#include "ProcessorFixture.h"
+#include "StageTestSupport.h"
 
-#include "amp/HalfBandOversampler.h"
-#include "amp/PreampChain.h"
-#include "amp/SimdMath.h"
-#include "amp/Waveshapers.h"
-#include "cabinet/CabinetChain.h"
-#include "cabinet/CabinetVoicings.h"
+#include "dsp/SimdMath.h"
+#include "dsp/StereoFilters.h"
+#include "dsp/Waveshapers.h"
+#include "preamp/HalfBandOversampler.h"
+#include "preamp/PreampChain.h"
 #include "reverb/StereoReverb.h"
-#include "StereoFilters.h"
 
 #include <random>
 
-using namespace testing_support;
+using namespace stage_testing;
 
 namespace
 {
 constexpr double maxErrorDb = -100.0;
-
-// Energy of (test - reference) relative to the energy of reference, in dB; -400 for identical.
-double errorDb (const float* reference, const float* test, size_t n)
-{
-    double signal = 0.0, error = 0.0;
-    for (size_t i = 0; i < n; ++i)
-    {
-        signal += (double) reference[i] * reference[i];
-        error += ((double) test[i] - reference[i]) * ((double) test[i] - reference[i]);
-    }
-    if (error == 0.0)
-        return -400.0;
-    return signal > 0.0 ? 10.0 * std::log10 (error / signal) : 400.0;
-}
-
-double errorDb (const juce::AudioBuffer<float>& reference, const juce::AudioBuffer<float>& test)
-{
-    double worst = -400.0;
-    for (int ch = 0; ch < reference.getNumChannels(); ++ch)
-        worst = juce::jmax (worst, errorDb (reference.getReadPointer (ch), test.getReadPointer (ch),
-                                            (size_t) reference.getNumSamples()));
-    return worst;
-}
 
 // One slice of a run through both: the framework's processor (a context) and ours (a block),
 // on the first `channels` channels.
@@ -97,17 +72,6 @@ juce::AudioBuffer<float> makeSignal (Signal kind, int channels, int length, doub
 }
 
 const Signal allSignals[] { Signal::plucks, Signal::noise, Signal::sweep, Signal::square, Signal::burstAfterSilence };
-
-// Processes `buffer` in blocks of `blockSize` (the last one shorter) with `process (block)`.
-template <typename Process>
-void inBlocks (juce::AudioBuffer<float>& buffer, int blockSize, Process&& process)
-{
-    for (int start = 0; start < buffer.getNumSamples(); start += blockSize)
-    {
-        juce::dsp::AudioBlock<float> block (buffer);
-        process (block.getSubBlock ((size_t) start, (size_t) juce::jmin (blockSize, buffer.getNumSamples() - start)));
-    }
-}
 } // namespace
 
 TEST (StageEquivalence, FastTanhAndExpStayWithinOneMillionthRelative)
@@ -237,25 +201,19 @@ void setUp (ReferencePreamp& chain, const juce::dsp::ProcessSpec& setup, float g
     chain.get<0>().setRampDurationSeconds (0.0);
     chain.get<0>().setGainDecibels (gainDb);
     chain.get<1>().setType (juce::dsp::StateVariableTPTFilterType::highpass);
-    chain.get<1>().setCutoffFrequency (720.0f);
-    chain.get<1>().setResonance (0.707f);
+    chain.get<1>().setCutoffFrequency (Preamp::highPassHz);
+    chain.get<1>().setResonance (Preamp::highPassResonance);
     chain.get<3>().setType (juce::dsp::StateVariableTPTFilterType::lowpass);
-    chain.get<3>().setCutoffFrequency (6500.0f);
+    chain.get<3>().setCutoffFrequency (Preamp::lowPassAHz);
     chain.get<5>().setType (juce::dsp::StateVariableTPTFilterType::lowpass);
-    chain.get<5>().setCutoffFrequency (12000.0f);
+    chain.get<5>().setCutoffFrequency (Preamp::lowPassBHz);
 }
 
 void setUp (PreampChain& chain, const juce::dsp::ProcessSpec& setup, float gainDb)
 {
     chain.prepare (setup);
     chain.setGainDecibels (gainDb);
-    chain.preampHighPass.setType (juce::dsp::StateVariableTPTFilterType::highpass);
-    chain.preampHighPass.setCutoffFrequency (720.0f);
-    chain.preampHighPass.setResonance (0.707f);
-    chain.preampLowPassA.setType (juce::dsp::StateVariableTPTFilterType::lowpass);
-    chain.preampLowPassA.setCutoffFrequency (6500.0f);
-    chain.preampLowPassB.setType (juce::dsp::StateVariableTPTFilterType::lowpass);
-    chain.preampLowPassB.setCutoffFrequency (12000.0f);
+    Preamp::configureFilters (chain);
 }
 } // namespace
 
@@ -293,6 +251,39 @@ TEST (StageEquivalence, PreampChainMatchesTheFrameworkChain)
                             << "rate " << rate << ", gain " << gainDb << ", block " << blockSize
                             << ", signal " << (int) kind << ", channels " << channels;
                     }
+}
+
+TEST (StageEquivalence, PreampMatchesTheFrameworkOversamplerAroundTheFrameworkChain)
+{
+    for (float gainDb : { -35.0f, 55.5813f })
+        for (int blockSize : { 32, 512 })
+            for (auto kind : { Signal::plucks, Signal::noise })
+                for (int channels : { 1, 2 })
+                {
+                    constexpr double rate = 48000.0;
+                    juce::dsp::Oversampling<float> oversampler ((size_t) channels, 2,
+                        juce::dsp::Oversampling<float>::filterHalfBandFIREquiripple, true, false);
+                    oversampler.initProcessing ((size_t) blockSize);
+                    ReferencePreamp chain;
+                    setUp (chain, specOf (rate * (double) oversampler.getOversamplingFactor(), 4 * blockSize, channels), gainDb);
+
+                    Preamp ours;
+                    ours.prepare (specOf (rate, blockSize, channels));
+                    ours.setParameters ({ gainDb });
+
+                    const auto input = makeSignal (kind, channels, (int) (rate * 0.1), rate, 0.5f);
+                    auto expected = input, actual = input;
+                    inBlocks (expected, blockSize, [&] (juce::dsp::AudioBlock<float> b)
+                    {
+                        auto up = oversampler.processSamplesUp (b);
+                        chain.process (juce::dsp::ProcessContextReplacing<float> (up));
+                        oversampler.processSamplesDown (b);
+                    });
+                    processInBlocks (ours, actual, blockSize);
+
+                    EXPECT_LT (errorDb (expected, actual), maxErrorDb)
+                        << "gain " << gainDb << ", block " << blockSize << ", signal " << (int) kind << ", channels " << channels;
+                }
 }
 
 TEST (StageEquivalence, StereoFilterMatchesTheFrameworkFilterAtEveryType)
@@ -362,18 +353,9 @@ void voice (ReferenceCabinet& c, const CabinetVoicing& v, double rate)
     c.get<6>().setCutoffFrequency (v.lowPassHz);
 }
 
-void voice (CabinetChain& c, const CabinetVoicing& v, double rate)
-{
-    c.highPass.setType (juce::dsp::StateVariableTPTFilterType::highpass);
-    c.highPass.setCutoffFrequency (v.highPassHz);
-    for (size_t k = 0; k < 4; ++k)
-        c.setPeakCoefficients (k, peakCoefficients (rate, v.peaks[k]));
-    c.lowPass1.setCutoffFrequency (v.lowPassHz);
-    c.lowPass2.setCutoffFrequency (v.lowPassHz);
-}
 } // namespace
 
-TEST (StageEquivalence, CabinetChainMatchesTheFrameworkChain)
+TEST (StageEquivalence, CabinetVoicingMatchesTheFrameworkChain)
 {
     // Every voicing, switched to the next one half way through without touching the states,
     // with mono blocks (which must leave the right channel's states alone) now and then.
@@ -384,15 +366,14 @@ TEST (StageEquivalence, CabinetChainMatchesTheFrameworkChain)
                 {
                     const int length = (int) (rate * 0.1);
                     const auto input = makeSignal (kind, 2, length, rate, 1.0f);
-                    const auto& first = CabinetVoicings::table[(size_t) row];
-                    const auto& second = CabinetVoicings::table[(size_t) (row + 1) % CabinetVoicings::numBuiltIn];
+                    const int next = (row + 1) % CabinetVoicings::numBuiltIn;
 
                     ReferenceCabinet reference;
                     reference.prepare ({ rate, (juce::uint32) blockSize, 2 });
-                    voice (reference, first, rate);
-                    CabinetChain ours;
+                    voice (reference, CabinetVoicings::table[(size_t) row], rate);
+                    VoicingFilters ours;
                     ours.prepare (rate);
-                    voice (ours, first, rate);
+                    Cabinet::designVoicing (ours, row, rate);
 
                     auto expected = input, actual = input;
                     int blockIndex = 0;
@@ -400,8 +381,8 @@ TEST (StageEquivalence, CabinetChainMatchesTheFrameworkChain)
                     {
                         if (start >= length / 2 && start - blockSize < length / 2)
                         {
-                            voice (reference, second, rate);
-                            voice (ours, second, rate);
+                            voice (reference, CabinetVoicings::table[(size_t) next], rate);
+                            Cabinet::designVoicing (ours, next, rate);
                         }
 
                         processSlice (reference, ours, expected, actual, start, juce::jmin (blockSize, length - start),
@@ -479,93 +460,107 @@ TEST (StageEquivalence, BiquadSeriesMatchesTheFrameworkBiquads)
             }
 }
 
+namespace
+{
+// A pedal against `reference (buffer, channels)`, block by block, with a mono block now and then
+// (which must leave the right channel's filter states alone).
+template <typename Pedal, typename Reference>
+double pedalErrorDb (Pedal& pedal, Reference&& reference, double rate, int blockSize, Signal kind)
+{
+    const int length = (int) (rate * 0.2);
+    const auto input = makeSignal (kind, 2, length, rate, 0.5f);
+    auto expected = input, actual = input;
+
+    int blockIndex = 0;
+    for (int start = 0; start < length; start += blockSize, ++blockIndex)
+    {
+        const int n = juce::jmin (blockSize, length - start);
+        const int channels = blockIndex % 6 == 4 ? 1 : 2;
+        juce::AudioBuffer<float> e (expected.getArrayOfWritePointers(), channels, start, n);
+        juce::AudioBuffer<float> a (actual.getArrayOfWritePointers(), channels, start, n);
+        reference (e, channels);
+        pedal.process (juce::dsp::AudioBlock<float> (a));
+    }
+    return errorDb (expected, actual);
+}
+
+void shape (juce::AudioBuffer<float>& b, float preGain, float (*shaper) (float))
+{
+    for (int ch = 0; ch < b.getNumChannels(); ++ch)
+        for (int i = 0; i < b.getNumSamples(); ++i)
+            b.setSample (ch, i, shaper (preGain * b.getSample (ch, i)));
+}
+} // namespace
+
 TEST (StageEquivalence, BoostAndDistortionPedalsMatchTheFrameworkFilters)
 {
-    // The pedals as the framework's filters, the scalar shapers and a ramped juce::dsp::Gain
-    // compute them, block by block, with a mono block now and then.
-    struct Setting { bool boost, distortion; float drive, tone; };
-    const Setting settings[] { { true, false, 0.0f, 0.0f }, { true, false, 10.0f, 10.0f },
-                               { false, true, 0.0f, 5.0f }, { false, true, 10.0f, 0.0f },
-                               { true, true, 10.0f, 10.0f } };
+    // Each pedal as the framework's filters, the scalar shaper and plain gains compute it.
+    const BoostPedal::Params boosts[] { { 6.0f, 800.0f, 2.0f }, { 24.0f, 5000.0f, 6.0f } };
+    const DistortionPedal::Params distortions[] { { 12.0f, 3350.0f, 0.725f }, { 40.0f, 600.0f, 1.1f } };
 
     for (double rate : { 44100.0, 48000.0, 96000.0 })
         for (int blockSize : { 32, 128, 512 })
-            for (const auto& s : settings)
-                for (auto kind : { Signal::plucks, Signal::noise, Signal::burstAfterSilence })
-                {
-                    VirtualAmplifierProcessor p;
-                    prepare (p, rate, blockSize);
-                    setParam (p, ParamIDs::pedBoostOn, s.boost ? 1.0f : 0.0f);
-                    setParam (p, ParamIDs::pedDistOn, s.distortion ? 1.0f : 0.0f);
-                    for (auto* id : { ParamIDs::pedBoostDrive, ParamIDs::pedDistDrive })
-                        setParam (p, id, s.drive);
-                    for (auto* id : { ParamIDs::pedBoostTone, ParamIDs::pedDistTone })
-                        setParam (p, id, s.tone);
+            for (auto kind : { Signal::plucks, Signal::noise, Signal::burstAfterSilence })
+            {
+                const auto setup = specOf (rate, blockSize, 2);
 
-                    const juce::dsp::ProcessSpec setup { rate, (juce::uint32) blockSize, 2 };
-                    Svf boostHighPass, boostLowPass, distortionLowPass;
-                    for (auto* f : { &boostHighPass, &boostLowPass, &distortionLowPass })
+                for (const auto& settings : boosts)
+                {
+                    BoostPedal ours;
+                    ours.prepare (setup);
+                    ours.setParameters (settings);
+
+                    Svf highPass, lowPass;
+                    for (auto* f : { &highPass, &lowPass })
                     {
                         f->prepare (setup);
                         f->setType (juce::dsp::StateVariableTPTFilterType::lowpass);
-                        f->setResonance (0.707f);
+                        f->setResonance (BoostPedal::filterResonance);
                     }
-                    boostHighPass.setType (juce::dsp::StateVariableTPTFilterType::highpass);
-                    boostHighPass.setCutoffFrequency (720.0f);
-                    juce::dsp::Gain<float> compensation;
-                    compensation.prepare (setup);
-                    compensation.setRampDurationSeconds (0.05);
-                    compensation.setGainLinear (1.0f);
+                    highPass.setType (juce::dsp::StateVariableTPTFilterType::highpass);
+                    highPass.setCutoffFrequency (BoostPedal::highPassHz);
+                    lowPass.setCutoffFrequency (settings.toneHz);
 
-                    const int length = (int) (rate * 0.2);
-                    const auto input = makeSignal (kind, 2, length, rate, 0.5f);
-                    auto expected = input, actual = input;
-
-                    int blockIndex = 0;
-                    for (int start = 0; start < length; start += blockSize, ++blockIndex)
+                    const double error = pedalErrorDb (ours, [&] (juce::AudioBuffer<float>& e, int channels)
                     {
-                        const int n = juce::jmin (blockSize, length - start);
-                        const int channels = blockIndex % 6 == 4 ? 1 : 2;
-                        juce::AudioBuffer<float> e (expected.getArrayOfWritePointers(), channels, start, n);
-                        juce::AudioBuffer<float> a (actual.getArrayOfWritePointers(), channels, start, n);
-                        juce::dsp::AudioBlock<float> eb (e);
+                        for (int ch = 0; ch < channels; ++ch)
+                            for (int i = 0; i < e.getNumSamples(); ++i)
+                                e.setSample (ch, i, highPass.processSample (ch, e.getSample (ch, i)));
+                        highPass.snapToZero();
+                        shape (e, dbToGain (settings.inputGainDb), &Waveshapers::boost);
+                        juce::dsp::AudioBlock<float> block (e);
+                        lowPass.process (juce::dsp::ProcessContextReplacing<float> (block));
+                        e.applyGain (dbToGain (settings.outputGainDb));
+                    }, rate, blockSize, kind);
 
-                        auto shape = [&] (float preGain, float (*shaper) (float))
-                        {
-                            for (int ch = 0; ch < channels; ++ch)
-                                for (int i = 0; i < n; ++i)
-                                    e.setSample (ch, i, shaper (preGain * e.getSample (ch, i)));
-                        };
-
-                        const float d = s.drive / 10.0f, t = s.tone / 10.0f;
-                        if (s.boost)
-                        {
-                            boostLowPass.setCutoffFrequency (800.0f + 4200.0f * t);
-                            for (int ch = 0; ch < channels; ++ch)
-                                for (int i = 0; i < n; ++i)
-                                    e.setSample (ch, i, boostHighPass.processSample (ch, e.getSample (ch, i)));
-                            boostHighPass.snapToZero();
-                            shape (std::pow (10.0f, (6.0f + 18.0f * d) / 20.0f), &Waveshapers::boost);
-                            boostLowPass.process (juce::dsp::ProcessContextReplacing<float> (eb));
-                            e.applyGain (std::pow (10.0f, (2.0f + 4.0f * d) / 20.0f));
-                        }
-                        if (s.distortion)
-                        {
-                            distortionLowPass.setCutoffFrequency (600.0f + 5500.0f * t);
-                            shape (std::pow (10.0f, (12.0f + 28.0f * d) / 20.0f), &Waveshapers::distortion);
-                            distortionLowPass.process (juce::dsp::ProcessContextReplacing<float> (eb));
-                            e.applyGain (0.35f + 0.75f * 0.5f); // level at its default 5
-                        }
-                        compensation.setGainDecibels (p.getPedalLevelCompensationDb());
-                        compensation.process (juce::dsp::ProcessContextReplacing<float> (eb));
-
-                        p.processPedals (a);
-                    }
-
-                    EXPECT_LT (errorDb (expected, actual), maxErrorDb)
-                        << "rate " << rate << ", block " << blockSize << ", boost " << s.boost << ", distortion "
-                        << s.distortion << ", drive " << s.drive << ", tone " << s.tone << ", signal " << (int) kind;
+                    EXPECT_LT (error, maxErrorDb) << "boost into " << settings.inputGainDb << " dB, rate " << rate
+                                                  << ", block " << blockSize << ", signal " << (int) kind;
                 }
+
+                for (const auto& settings : distortions)
+                {
+                    DistortionPedal ours;
+                    ours.prepare (setup);
+                    ours.setParameters (settings);
+
+                    Svf lowPass;
+                    lowPass.prepare (setup);
+                    lowPass.setType (juce::dsp::StateVariableTPTFilterType::lowpass);
+                    lowPass.setResonance (DistortionPedal::filterResonance);
+                    lowPass.setCutoffFrequency (settings.toneHz);
+
+                    const double error = pedalErrorDb (ours, [&] (juce::AudioBuffer<float>& e, int)
+                    {
+                        shape (e, dbToGain (settings.inputGainDb), &Waveshapers::distortion);
+                        juce::dsp::AudioBlock<float> block (e);
+                        lowPass.process (juce::dsp::ProcessContextReplacing<float> (block));
+                        e.applyGain (settings.outputGain);
+                    }, rate, blockSize, kind);
+
+                    EXPECT_LT (error, maxErrorDb) << "distortion into " << settings.inputGainDb << " dB, rate " << rate
+                                                  << ", block " << blockSize << ", signal " << (int) kind;
+                }
+            }
 }
 
 TEST (StageEquivalence, ReverbMatchesTheFrameworkReverb)

@@ -20,16 +20,19 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
     p.setRateAndBufferSizeDetails (48000.0, 256);
     p.prepareToPlay (48000.0, 256);
 
-    const int accepted = p.getImpulseResponsesAccepted();
-    p.loadCustomImpulseResponse (file);
-    if (! p.isCustomIrLoaded() || p.getCabinetIndex() != ParameterTable::customIrCabinetIndex)
-        fuzz::fail ("an existing file must select the custom response");
+    const auto result = p.loadCustomImpulseResponse (file);
+    const bool accepted = result.wasOk();
+    if (accepted && (! p.isCustomIrLoaded() || p.getCabinetIndex() != ParameterTable::customIrCabinetIndex))
+        fuzz::fail ("an accepted response must select the custom cabinet");
+    if (! accepted && (p.isCustomIrLoaded() || p.getCabinetIndex() != 0 || result.getErrorMessage().isEmpty()))
+        fuzz::fail ("a refused response must change nothing and say why");
 
-    if (p.getImpulseResponsesAccepted() != accepted)
+    if (accepted)
     {
-        // The loader thread looks for work every 10 ms and then builds the engine.
+        // The audio thread hands the response on; the loader thread looks for work every
+        // 10 ms and then builds the engine.
         const auto started = juce::Time::getMillisecondCounter();
-        while (p.isImpulseResponseWaiting() || p.getCustomIrSize() <= 1)
+        while (p.getCustomIrSize() <= 1)
         {
             if (juce::Time::getMillisecondCounter() - started > 500)
                 break; // a one-sample response after trimming looks like the pass-through

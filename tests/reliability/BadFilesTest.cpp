@@ -147,18 +147,19 @@ TEST (BadFiles, ImpulseResponsesNeitherCrashNorSilenceTheRig)
         processInBlocks (p, before, blockSize);
         const float reference = before.getRMSLevel (0, 12000, 12000);
 
-        const int accepted = p.getImpulseResponsesAccepted();
         // Whatever the header claims, nothing is sized beyond a capped stereo response.
-        const auto loading = watchThread ([&] { p.loadCustomImpulseResponse (bad.getFile()); });
+        auto result = juce::Result::ok();
+        const auto loading = watchThread ([&] { result = p.loadCustomImpulseResponse (bad.getFile()); });
         EXPECT_LT (loading.largestAllocation, (std::size_t) 64 << 20);
+        EXPECT_EQ (result.wasOk(), c.usable) << result.getErrorMessage();
+        EXPECT_EQ (result.getErrorMessage().isEmpty(), c.usable);
         EXPECT_TRUE (p.isCustomIrLoaded());
         EXPECT_EQ (p.getCabinetIndex(), ParameterTable::customIrCabinetIndex);
-        EXPECT_EQ (p.getImpulseResponsesAccepted(), accepted + (c.usable ? 1 : 0));
 
         if (c.usable)
         {
-            ASSERT_TRUE (processUntilImpulseResponse (p, blockSize, rate, [&] (int size)
-                                                      { return ! p.isImpulseResponseWaiting() && size != goodSize; }));
+            // Every usable case differs in length from the good response.
+            ASSERT_TRUE (processUntilImpulseResponse (p, blockSize, rate, [&] (int size) { return size != goodSize; }));
             EXPECT_TRUE (c.expectedSize (p.getCustomIrSize())) << "size " << p.getCustomIrSize();
         }
         else
@@ -301,9 +302,8 @@ TEST (BadFiles, DevicesAndPipesAreRefusedRatherThanReadForEver)
         EXPECT_FALSE (parseRenderArguments ({ path, "out.wav" }, dir).options.has_value());
 
         VirtualAmplifierProcessor p;
-        const int accepted = p.getImpulseResponsesAccepted();
-        p.loadCustomImpulseResponse (juce::File (path));
-        EXPECT_EQ (p.getImpulseResponsesAccepted(), accepted);
+        EXPECT_TRUE (p.loadCustomImpulseResponse (juce::File (path)).failed());
+        EXPECT_FALSE (p.isCustomIrLoaded());
     }
     dir.deleteRecursively();
 }

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "ProcessorFixture.h"
-#include "cabinet/OfflineImpulseResponse.h"
+#include "OfflineImpulseResponse.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 

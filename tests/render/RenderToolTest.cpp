@@ -84,7 +84,7 @@ TEST_F (RenderTool, BadInputGivesOneLineAndKeepsTheOldOutput)
         { { in, out, "--block", "12x" }, "--block" },
         { { in, out, "--state", badState.getFullPathName() }, "not a saved amplifier state" },
         { { in, out, "--ir", dir.getChildFile ("none.wav").getFullPathName() }, "no such file" },
-        { { in, out, "--ir", text.getFullPathName() }, "holds no usable audio" },
+        { { in, out, "--ir", text.getFullPathName() }, "refused: it is not an audio file" },
         { { in, in }, "must not be the input" },
         { { in, dir.getFullPathName() }, "directory" },
         { { in, out, "--frobnicate" }, "unknown option" },
