@@ -63,9 +63,9 @@ void Cabinet::process (juce::dsp::AudioBlock<float> block) noexcept
     {
         // Moves the samples into the loader's command: no allocation here.
         convolution.loadImpulseResponse (std::move (letter.samples), letter.sampleRate,
-                                         juce::dsp::Convolution::Stereo::yes,
-                                         juce::dsp::Convolution::Trim::yes,
-                                         juce::dsp::Convolution::Normalise::yes);
+                                         PartitionedConvolver::Stereo::yes,
+                                         PartitionedConvolver::Trim::yes,
+                                         PartitionedConvolver::Normalise::yes);
     });
 
     if (choice == customResponseChoice && customResponseLoaded.load())

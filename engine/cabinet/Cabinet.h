@@ -2,6 +2,7 @@
 
 #include "CabinetVoicings.h"
 #include "ImpulseResponseMailbox.h"
+#include "PartitionedConvolver.h"
 #include "VoicingFilters.h"
 
 #include <juce_dsp/juce_dsp.h>
@@ -42,11 +43,8 @@ private:
     int choice = 0, designedChoice = -1;
     VoicingFilters voicing;
 
-    // Zero latency like the default construction, but beyond its first 2048 samples the response
-    // is convolved in 2048-sample partitions: several times less work per block for long
-    // responses. That tail is computed in one block out of every 2048 samples, which is then
-    // the slowest block (the benchmark's worst-block column).
-    juce::dsp::Convolution convolution { juce::dsp::Convolution::NonUniform { 2048 } };
+    // Zero latency, with the work of long responses spread evenly over the blocks.
+    PartitionedConvolver convolution;
     ImpulseResponseMailbox mailbox;
     std::atomic<bool> customResponseLoaded { false };
 };

@@ -17,6 +17,8 @@
 #undef fftwf_execute_dft_c2r
 #include <fftw3.h>
 
+#include "FftwPlanner.h"
+
 #include <cstring>
 
 namespace
@@ -45,6 +47,9 @@ AlignedPlan* finish (AlignedPlan* p, fftwf_plan plan)
     p->plan = plan;
     return p;
 }
+
+// The planner is shared with the cabinet's own convolver, which plans on its loader thread.
+using PlannerLock = std::lock_guard<std::mutex>;
 
 unsigned alignedFlags (unsigned flags) { return flags & ~(unsigned) FFTW_UNALIGNED; }
 
@@ -79,6 +84,7 @@ void brontal_fftwf_execute_dft_c2r (const fftwf_plan plan, fftwf_complex* in, fl
 
 CALLED_THROUGH_CAST fftwf_plan brontal_fftwf_plan_dft_1d (int n, fftwf_complex*, fftwf_complex*, int sign, unsigned flags)
 {
+    const PlannerLock lock (fftwPlannerLock());
     auto* p = makePlan (2 * (std::size_t) n, 2 * (std::size_t) n);
     return reinterpret_cast<fftwf_plan> (finish (p, fftwf_plan_dft_1d (n, reinterpret_cast<fftwf_complex*> (p->in),
                                                                        reinterpret_cast<fftwf_complex*> (p->out),
@@ -87,6 +93,7 @@ CALLED_THROUGH_CAST fftwf_plan brontal_fftwf_plan_dft_1d (int n, fftwf_complex*,
 
 CALLED_THROUGH_CAST fftwf_plan brontal_fftwf_plan_dft_r2c_1d (int n, float*, fftwf_complex*, unsigned flags)
 {
+    const PlannerLock lock (fftwPlannerLock());
     auto* p = makePlan ((std::size_t) n, 2 * ((std::size_t) n / 2 + 1));
     return reinterpret_cast<fftwf_plan> (finish (p, fftwf_plan_dft_r2c_1d (n, p->in, reinterpret_cast<fftwf_complex*> (p->out),
                                                                            alignedFlags (flags))));
@@ -96,6 +103,7 @@ CALLED_THROUGH_CAST fftwf_plan brontal_fftwf_plan_dft_c2r_1d (int n, fftwf_compl
 {
     // An out-of-place inverse real transform overwrites its input: the copy is ours to lose.
     auto* p = makePlan (2 * ((std::size_t) n / 2 + 1), (std::size_t) n);
+    const PlannerLock lock (fftwPlannerLock());
     return reinterpret_cast<fftwf_plan> (finish (p, fftwf_plan_dft_c2r_1d (n, reinterpret_cast<fftwf_complex*> (p->in), p->out,
                                                                            alignedFlags (flags))));
 }
@@ -106,7 +114,10 @@ CALLED_THROUGH_CAST void brontal_fftwf_destroy_plan (fftwf_plan plan)
     if (p == nullptr)
         return;
     if (p->plan != nullptr)
+    {
+        const PlannerLock lock (fftwPlannerLock());
         fftwf_destroy_plan (p->plan);
+    }
     fftwf_free (p->in);
     fftwf_free (p->out);
     delete p;

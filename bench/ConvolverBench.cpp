@@ -1,0 +1,143 @@
+// The cabinet convolver alone against the framework's, on the same response and input: real-time
+// factor (best of the passes) and the slowest block as a share of its duration.
+//
+//   brontal-convolver-bench [--seconds 3] [--rates 44100,48000,96000] [--blocks 32,64,128,512]
+//                           [--lengths 0.5,1,2] [--repeat 3] [--which both|ours|framework]
+#include "cabinet/PartitionedConvolver.h"
+
+#include <juce_dsp/juce_dsp.h>
+
+#include <cstdio>
+#include <ctime>
+#include <map>
+
+namespace
+{
+double threadCpuSeconds()
+{
+    timespec ts {};
+    clock_gettime (CLOCK_THREAD_CPUTIME_ID, &ts);
+    return (double) ts.tv_sec + 1.0e-9 * (double) ts.tv_nsec;
+}
+
+juce::AudioBuffer<float> decayingNoise (int channels, int length, juce::int64 seed)
+{
+    juce::AudioBuffer<float> b (channels, length);
+    juce::Random random (seed);
+    for (int ch = 0; ch < channels; ++ch)
+        for (int i = 0; i < length; ++i)
+            b.setSample (ch, i, (random.nextFloat() * 2.0f - 1.0f) * std::exp (-6.9f * (float) i / (float) length));
+    return b;
+}
+
+struct Figures { double realTimeFactor = 0.0, worstBlock = 0.0; int irSize = 0; };
+
+template <typename Convolver>
+Figures run (Convolver& convolver, double rate, int blockSize, double irSeconds, double seconds, int repeats)
+{
+    convolver.prepare ({ rate, (juce::uint32) blockSize, 2 });
+    auto ir = decayingNoise (2, (int) (irSeconds * rate), 7);
+    const int expected = ir.getNumSamples();
+    convolver.loadImpulseResponse (std::move (ir), rate, juce::dsp::Convolution::Stereo::yes,
+                                   juce::dsp::Convolution::Trim::no, juce::dsp::Convolution::Normalise::yes);
+
+    juce::AudioBuffer<float> block (2, blockSize);
+    auto play = [&]
+    {
+        juce::dsp::AudioBlock<float> b (block);
+        convolver.process (juce::dsp::ProcessContextReplacing<float> (b));
+    };
+
+    // Until the response is in and the crossfade over.
+    for (int waited = 0; convolver.getCurrentIRSize() != expected && waited < 30000; ++waited)
+    {
+        block.clear();
+        play();
+        juce::Thread::sleep (1);
+    }
+    const auto input = decayingNoise (2, (int) rate, 3);
+    int position = 0;
+    auto next = [&]
+    {
+        for (int ch = 0; ch < 2; ++ch)
+            for (int i = 0; i < blockSize; ++i)
+                block.setSample (ch, i, input.getSample (ch, (position + i) % input.getNumSamples()));
+        position = (position + blockSize) % input.getNumSamples();
+        play();
+    };
+    for (int i = 0; i < (int) (0.2 * rate) / blockSize; ++i)
+        next();
+
+    const long blocks = (long) (seconds * rate / blockSize);
+    double best = 1.0e30, worst = 0.0;
+    for (int pass = 0; pass < repeats; ++pass)
+    {
+        const double start = threadCpuSeconds();
+        for (long b = 0; b < blocks; ++b)
+            next();
+        best = juce::jmin (best, threadCpuSeconds() - start);
+    }
+    double last = threadCpuSeconds();
+    for (long b = 0; b < blocks; ++b)
+    {
+        next();
+        const double now = threadCpuSeconds();
+        worst = juce::jmax (worst, now - last);
+        last = now;
+    }
+    return { blocks * blockSize / rate / best, worst * rate / blockSize, convolver.getCurrentIRSize() };
+}
+
+std::vector<double> parseList (const juce::String& text)
+{
+    std::vector<double> values;
+    for (auto& token : juce::StringArray::fromTokens (text, ",", {}))
+        values.push_back (token.getDoubleValue());
+    return values;
+}
+} // namespace
+
+int main (int argc, char** argv)
+{
+    std::map<juce::String, juce::String> options { { "--seconds", "3" }, { "--rates", "44100,48000,96000" },
+                                                   { "--blocks", "32,64,128,512" }, { "--lengths", "0.5,1,2" },
+                                                   { "--repeat", "3" }, { "--which", "both" } };
+    for (int i = 1; i + 1 < argc; i += 2)
+    {
+        if (options.count (argv[i]) == 0)
+        {
+            std::fprintf (stderr, "unknown option %s\n", argv[i]);
+            return 2;
+        }
+        options[argv[i]] = argv[i + 1];
+    }
+    const double seconds = options["--seconds"].getDoubleValue();
+    const int repeats = juce::jmax (1, options["--repeat"].getIntValue());
+    const bool ours = options["--which"] != "framework", framework = options["--which"] != "ours";
+
+    std::printf ("Stereo response of decaying noise, normalised; stereo noise in. RT factor: audio seconds per\n"
+                 "CPU second (best of %d passes of %.1f s); worst: the slowest block's CPU time over its duration.\n\n",
+                 repeats, seconds);
+    std::printf ("%7s %6s %6s | %12s %8s | %12s %8s\n", "rate", "block", "IR s", "framework RT", "worst", "ours RT", "worst");
+
+    for (double rate : parseList (options["--rates"]))
+        for (double length : parseList (options["--lengths"]))
+            for (double block : parseList (options["--blocks"]))
+            {
+                Figures f, o;
+                if (framework)
+                {
+                    juce::dsp::Convolution reference { juce::dsp::Convolution::NonUniform { 2048 } };
+                    f = run (reference, rate, (int) block, length, seconds, repeats);
+                }
+                if (ours)
+                {
+                    PartitionedConvolver convolver;
+                    o = run (convolver, rate, (int) block, length, seconds, repeats);
+                }
+                std::printf ("%7d %6d %6.2f | %11.1fx %7.1f%% | %11.1fx %7.1f%%\n", (int) rate, (int) block, length,
+                             f.realTimeFactor, 100.0 * f.worstBlock, o.realTimeFactor, 100.0 * o.worstBlock);
+                std::fflush (stdout);
+            }
+    return 0;
+}
