@@ -6,9 +6,10 @@
 
 namespace
 {
-// Largest partition: beyond it, a single transform alone would take a noticeable share of a
-// 32-frame block at 96 kHz, and more partitions of this size cost less than bigger transforms.
-constexpr int maxPartition = 8192;
+// Largest partition. Its transforms (8192 points) are the largest single piece of work in a
+// block, about a tenth of a 32-frame block at 96 kHz; 8192-sample partitions would double
+// that for a few percent less work on the longest responses.
+constexpr int maxPartition = 4096;
 
 // Phase freedom asked of every level, in base blocks: enough to keep the transforms of the two
 // largest levels of both channels apart.

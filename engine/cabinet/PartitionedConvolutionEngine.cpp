@@ -3,6 +3,7 @@
 #include "ConvolutionKernels.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace
 {
@@ -132,13 +133,15 @@ void PartitionedConvolutionEngine::reset() noexcept
 
 void PartitionedConvolutionEngine::writeInput (Channel& channel, const float* x, int n) noexcept
 {
+    // Written twice, `inputLength` apart, so that a window never wraps.
     float* ring = channel.input.get();
-    const int mask = inputLength - 1;
-    for (int i = 0; i < n; ++i)
+    const int start = (int) (time & (inputLength - 1));
+    const int first = juce::jmin (n, inputLength - start);
+    for (int copy = 0; copy < 2; ++copy)
     {
-        const int at = (int) ((time + i) & mask);
-        ring[at] = x[i];
-        ring[at + inputLength] = x[i];
+        float* at = ring + copy * inputLength;
+        std::memcpy (at + start, x, (size_t) first * sizeof (float));
+        std::memcpy (at, x + first, (size_t) (n - first) * sizeof (float));
     }
 }
 
