@@ -7,6 +7,7 @@
 
 #include <juce_dsp/juce_dsp.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <ctime>
 #include <map>
@@ -30,7 +31,7 @@ juce::AudioBuffer<float> decayingNoise (int channels, int length, juce::int64 se
     return b;
 }
 
-struct Figures { double realTimeFactor = 0.0, worstBlock = 0.0; int irSize = 0; };
+struct Figures { double realTimeFactor = 0.0, worstBlock = 0.0, steadyWorst = 0.0; };
 
 template <typename Convolver>
 Figures run (Convolver& convolver, double rate, int blockSize, double irSeconds, double seconds, int repeats)
@@ -68,8 +69,12 @@ Figures run (Convolver& convolver, double rate, int blockSize, double irSeconds,
     for (int i = 0; i < (int) (0.2 * rate) / blockSize; ++i)
         next();
 
-    const long blocks = (long) (seconds * rate / blockSize);
+    // Whole multiples of 16384 samples: work recurring with a partition's period falls on the
+    // same block positions in every pass.
+    const long alignment = juce::jmax (1L, 16384L / blockSize);
+    const long blocks = juce::jmax (1L, (long) (seconds * rate / blockSize) / alignment) * alignment;
     double best = 1.0e30, worst = 0.0;
+    std::vector<double> fastestAtPosition ((size_t) blocks, 0.0);
     for (int pass = 0; pass < repeats; ++pass)
     {
         const double start = threadCpuSeconds();
@@ -77,15 +82,23 @@ Figures run (Convolver& convolver, double rate, int blockSize, double irSeconds,
             next();
         best = juce::jmin (best, threadCpuSeconds() - start);
     }
-    double last = threadCpuSeconds();
-    for (long b = 0; b < blocks; ++b)
+    // The slowest block of one pass, and the slowest position at its fastest over all passes.
+    for (int pass = 0; pass < repeats; ++pass)
     {
-        next();
-        const double now = threadCpuSeconds();
-        worst = juce::jmax (worst, now - last);
-        last = now;
+        double last = threadCpuSeconds();
+        for (long b = 0; b < blocks; ++b)
+        {
+            next();
+            const double now = threadCpuSeconds();
+            if (pass == 0)
+                worst = juce::jmax (worst, now - last);
+            auto& fastest = fastestAtPosition[(size_t) b];
+            fastest = pass == 0 ? now - last : juce::jmin (fastest, now - last);
+            last = now;
+        }
     }
-    return { blocks * blockSize / rate / best, worst * rate / blockSize, convolver.getCurrentIRSize() };
+    const double steady = *std::max_element (fastestAtPosition.begin(), fastestAtPosition.end());
+    return { (double) blocks * blockSize / rate / best, worst * rate / blockSize, steady * rate / blockSize };
 }
 
 std::vector<double> parseList (const juce::String& text)
@@ -116,9 +129,12 @@ int main (int argc, char** argv)
     const bool ours = options["--which"] != "framework", framework = options["--which"] != "ours";
 
     std::printf ("Stereo response of decaying noise, normalised; stereo noise in. RT factor: audio seconds per\n"
-                 "CPU second (best of %d passes of %.1f s); worst: the slowest block's CPU time over its duration.\n\n",
-                 repeats, seconds);
-    std::printf ("%7s %6s %6s | %12s %8s | %12s %8s\n", "rate", "block", "IR s", "framework RT", "worst", "ours RT", "worst");
+                 "CPU second (best of %d passes of %.1f s). Worst: the slowest block's CPU time over its duration\n"
+                 "in a further pass. Steady: the same for the slowest block position, each at its fastest over\n"
+                 "%d further passes (without the interruptions of a busy machine).\n\n",
+                 repeats, seconds, repeats);
+    std::printf ("%7s %6s %6s | %12s %8s %8s | %12s %8s %8s\n", "rate", "block", "IR s",
+                 "framework RT", "worst", "steady", "ours RT", "worst", "steady");
 
     for (double rate : parseList (options["--rates"]))
         for (double length : parseList (options["--lengths"]))
@@ -135,8 +151,9 @@ int main (int argc, char** argv)
                     PartitionedConvolver convolver;
                     o = run (convolver, rate, (int) block, length, seconds, repeats);
                 }
-                std::printf ("%7d %6d %6.2f | %11.1fx %7.1f%% | %11.1fx %7.1f%%\n", (int) rate, (int) block, length,
-                             f.realTimeFactor, 100.0 * f.worstBlock, o.realTimeFactor, 100.0 * o.worstBlock);
+                std::printf ("%7d %6d %6.2f | %11.1fx %7.1f%% %7.1f%% | %11.1fx %7.1f%% %7.1f%%\n", (int) rate,
+                             (int) block, length, f.realTimeFactor, 100.0 * f.worstBlock, 100.0 * f.steadyWorst,
+                             o.realTimeFactor, 100.0 * o.worstBlock, 100.0 * o.steadyWorst);
                 std::fflush (stdout);
             }
     return 0;

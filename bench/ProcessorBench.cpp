@@ -12,6 +12,7 @@
 #include <juce_audio_formats/juce_audio_formats.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
@@ -157,6 +158,7 @@ struct Result
 {
     double realTimeFactor = 0.0;   // best of the timed passes
     double worstBlockLoad = 0.0;   // the slowest block's CPU time over its duration
+    double steadyWorstLoad = 0.0;  // the same for the slowest block position, at its fastest over the passes
     long allocations = 0;          // over all timed passes
     double irSeconds = 0.0;        // length of the response the convolver plays
 };
@@ -214,12 +216,16 @@ Result run (const Config& config, double sampleRate, int blockSize, const juce::
     for (int done = 0; done < (int) (0.25 * sampleRate); done += blockSize)
         nextBlock();
 
-    const long numBlocks = juce::jmax (1L, (long) (seconds * sampleRate / blockSize));
+    // Whole multiples of 16384 samples, so that work that recurs with the period of a convolver
+    // partition (4096 samples at most) falls on the same block positions in every pass.
+    const long alignment = juce::jmax (1L, 16384L / blockSize);
+    const long numBlocks = juce::jmax (1L, (long) (seconds * sampleRate / blockSize) / alignment) * alignment;
     Result r;
 
     // Whole passes timed at their ends: the shared machine only ever adds time, so the
     // fastest pass is the best estimate.
     double bestCpu = 1.0e30, worstCpu = 0.0;
+    std::vector<double> fastestAtPosition ((size_t) numBlocks, 0.0);
     const auto activity = testing_support::watchThread ([&]
     {
         for (int pass = 0; pass < repeats; ++pass)
@@ -230,19 +236,28 @@ Result run (const Config& config, double sampleRate, int blockSize, const juce::
             bestCpu = juce::jmin (bestCpu, threadCpuSeconds() - start);
         }
 
-        // One more pass with every block timed, for the worst block.
-        double last = threadCpuSeconds();
-        for (long b = 0; b < numBlocks; ++b)
+        // More passes with every block timed: the worst block of the first, and per block position
+        // the fastest of all. A block that is slow in every pass is slow by its own work; one
+        // slow only once was interrupted by something else on the machine.
+        for (int pass = 0; pass < repeats; ++pass)
         {
-            nextBlock();
-            const double now = threadCpuSeconds();
-            worstCpu = juce::jmax (worstCpu, now - last);
-            last = now;
+            double last = threadCpuSeconds();
+            for (long b = 0; b < numBlocks; ++b)
+            {
+                nextBlock();
+                const double now = threadCpuSeconds();
+                if (pass == 0)
+                    worstCpu = juce::jmax (worstCpu, now - last);
+                auto& fastest = fastestAtPosition[(size_t) b];
+                fastest = pass == 0 ? now - last : juce::jmin (fastest, now - last);
+                last = now;
+            }
         }
     });
 
     r.realTimeFactor = (double) numBlocks * blockSize / sampleRate / juce::jmax (1.0e-9, bestCpu);
     r.worstBlockLoad = worstCpu / (blockSize / sampleRate);
+    r.steadyWorstLoad = *std::max_element (fastestAtPosition.begin(), fastestAtPosition.end()) / (blockSize / sampleRate);
     r.allocations = activity.allocations;
     r.irSeconds = config.irSeconds > 0.0 ? p.getCustomIrSize() / sampleRate : 0.0;
     return r;
@@ -395,9 +410,12 @@ int main (int argc, char** argv)
     std::printf ("Input: %s; stereo; best of %d passes of %.1f s of audio each\n",
                  inputFile == juce::File() ? "synthetic plucks" : inputFile.getFullPathName().toRawUTF8(), repeats, seconds);
     std::printf ("RT factor: audio seconds per CPU second of the processing thread. Worst block: the slowest\n"
-                 "block's CPU time in a further pass, as a share of the block's duration. Allocs: heap\n"
-                 "allocations on the processing thread during the timed passes.\n\n");
-    std::printf ("%-11s %7s %6s %10s %12s %7s %6s\n", "config", "rate", "block", "RT factor", "worst block", "allocs", "IR s");
+                 "block's CPU time in a further pass, as a share of the block's duration. Steady worst: the\n"
+                 "same for the slowest block position, each position at its fastest over %d further passes\n"
+                 "(what the processing itself costs, without the interruptions of a busy machine).\n"
+                 "Allocs: heap allocations on the processing thread during the timed passes.\n\n", repeats);
+    std::printf ("%-11s %7s %6s %10s %12s %13s %7s %6s\n", "config", "rate", "block", "RT factor", "worst block",
+                 "steady worst", "allocs", "IR s");
 
     long totalAllocations = 0;
     for (double rate : rates)
@@ -408,8 +426,8 @@ int main (int argc, char** argv)
             {
                 const auto r = run (*config, rate, (int) blockSize, input, seconds, repeats, tmpDir);
                 totalAllocations += r.allocations;
-                std::printf ("%-11s %7d %6d %9.1fx %11.1f%% %7ld %6s\n", config->name, (int) rate, (int) blockSize,
-                             r.realTimeFactor, 100.0 * r.worstBlockLoad, r.allocations,
+                std::printf ("%-11s %7d %6d %9.1fx %11.1f%% %12.1f%% %7ld %6s\n", config->name, (int) rate, (int) blockSize,
+                             r.realTimeFactor, 100.0 * r.worstBlockLoad, 100.0 * r.steadyWorstLoad, r.allocations,
                              r.irSeconds > 0.0 ? juce::String (r.irSeconds, 2).toRawUTF8() : "-");
                 std::fflush (stdout);
             }

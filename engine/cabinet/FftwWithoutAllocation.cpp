@@ -1,4 +1,5 @@
-// FFTW for the convolver, without heap allocation on the audio thread.
+// FFTW for the framework's FFT (its convolver, which the cabinet's is compared with), without
+// heap allocation on the audio thread.
 //
 // The framework plans its FFTW transforms in place on unaligned arrays, and FFTW serves those
 // real transforms through buffered solvers that malloc on every call: twice per channel per

@@ -37,11 +37,6 @@ PartitionedConvolver::~PartitionedConvolver()
     delete readyEngine.exchange (nullptr);
 }
 
-int PartitionedConvolver::baseBlockFor (const juce::dsp::ProcessSpec&) noexcept
-{
-    return 128;
-}
-
 //==============================================================================
 void PartitionedConvolver::prepare (const juce::dsp::ProcessSpec& newSpec)
 {
@@ -284,7 +279,7 @@ std::unique_ptr<PartitionedConvolutionEngine> PartitionedConvolver::buildEngine(
     else
         resampled.applyGain ((float) (rate / spec.sampleRate));
 
-    return std::make_unique<Engine> (resampled, (int) spec.numChannels, baseBlockFor (spec));
+    return std::make_unique<Engine> (resampled, (int) spec.numChannels, baseBlock);
 }
 
 void PartitionedConvolver::freeRetiredEngines()

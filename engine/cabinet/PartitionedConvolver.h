@@ -49,8 +49,10 @@ public:
     int getCurrentIRSize() const noexcept { return currentSize.load (std::memory_order_relaxed); }
     int getLatency() const noexcept { return 0; }
 
-    // The direct head and the smallest partitions: the granularity of the spread-out work.
-    static int baseBlockFor (const juce::dsp::ProcessSpec& spec) noexcept;
+    // Length of the directly convolved head and of the smallest partitions: the work is spread
+    // in steps of this many samples. Larger steps cost no less in all, but gather four or more
+    // 32-frame blocks' share of it into one block.
+    static constexpr int baseBlock = 64;
 
 private:
     using Engine = PartitionedConvolutionEngine;

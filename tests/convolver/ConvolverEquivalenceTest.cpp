@@ -180,7 +180,7 @@ TEST (ConvolverEquivalenceAcrossLoads, ANewResponseCrossfadesFromTheOldOneAndPre
 // Lengths around the partition boundaries, against a plain sum in double precision.
 TEST (ConvolverEngine, MatchesDirectConvolutionAtEveryLengthAroundThePartitionEdges)
 {
-    const int base = 128;
+    const int base = PartitionedConvolver::baseBlock;
     const auto schedule = PartitionSchedule::make (5000, base);
     std::vector<int> lengths { 1, 2, base - 1, base, base + 1, 1000, 5000 };
     for (const auto& level : schedule.levels)

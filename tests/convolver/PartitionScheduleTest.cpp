@@ -1,6 +1,7 @@
 // The cut of a response into partitions: every tap once, every output in time, and the large
 // transforms of different levels and channels in different blocks.
 #include "cabinet/PartitionSchedule.h"
+#include "cabinet/PartitionedConvolver.h"
 
 #include <gtest/gtest.h>
 
@@ -49,7 +50,7 @@ TEST (PartitionSchedule, CoversEveryTapOnceAndHandsEachOutputOverInTime)
 
 TEST (PartitionSchedule, LargeTransformsOfDifferentLevelsAndChannelsFallInDifferentBlocks)
 {
-    const int base = 128;
+    const int base = PartitionedConvolver::baseBlock;
     for (int length : lengths)
     {
         SCOPED_TRACE ("length " + std::to_string (length));
