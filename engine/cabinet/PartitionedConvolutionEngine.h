@@ -24,8 +24,6 @@ public:
     void process (const float* const* input, float* const* output, int numChannels, int numSamples) noexcept;
 
     int getResponseLength() const noexcept { return schedule.length; }
-    int getNumChannels() const noexcept { return numChannels; }
-    const PartitionSchedule& getSchedule() const noexcept { return schedule; }
 
 private:
     struct Level
@@ -49,7 +47,7 @@ private:
     void runBlock() noexcept;
     void transformInput (Level&, int channel, std::int64_t end) noexcept;
     void multiplySlice (Level&, int channel, int slice) noexcept;
-    void transformOutput (Level&, int channel, std::int64_t start) noexcept;
+    void transformOutput (Level&, int channel, std::int64_t inputEnd) noexcept;
     void writeInput (Channel&, const float* x, int n) noexcept;
     void addOutput (Channel&, float* y, int n) noexcept;
 
