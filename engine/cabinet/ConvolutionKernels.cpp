@@ -74,8 +74,11 @@ __attribute__ ((always_inline)) inline void multiplyAddGroups (float* __restrict
             std::memcpy (&xi, x + stride + g * vecFloats, sizeof (Vec));
             std::memcpy (&hr, h + g * vecFloats, sizeof (Vec));
             std::memcpy (&hi, h + stride + g * vecFloats, sizeof (Vec));
-            re[g] += xr * hr - xi * hi;
-            im[g] += xr * hi + xi * hr;
+            // One accumulation per product: each fuses into a multiply-add.
+            re[g] += xr * hr;
+            re[g] -= xi * hi;
+            im[g] += xr * hi;
+            im[g] += xi * hr;
         }
         slot = slot == 0 ? count - 1 : slot - 1;
     }
