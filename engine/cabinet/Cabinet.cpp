@@ -61,7 +61,7 @@ void Cabinet::process (juce::dsp::AudioBlock<float> block) noexcept
 {
     mailbox.take ([this] (ImpulseResponseMailbox::Letter& letter)
     {
-        // Moves the samples into the loader's command: no allocation here.
+        // Moves the samples into the convolver's request queue: no allocation here.
         convolution.loadImpulseResponse (std::move (letter.samples), letter.sampleRate,
                                          PartitionedConvolver::Stereo::yes,
                                          PartitionedConvolver::Trim::yes,
