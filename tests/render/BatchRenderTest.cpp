@@ -98,7 +98,7 @@ TEST_F (RenderTool, BatchCommandLineErrorsStopEverything)
         { { "--out-dir", out, in, "--jobs", "0" }, "--jobs must be" },
         { { "--out-dir", out, in, "--jobs", "many" }, "--jobs must be" },
         { { "--out-dir", out, in, "--state", badState.getFullPathName() }, "not a saved amplifier state" },
-        { { "--out-dir", out, in, "--ir", badState.getFullPathName() }, "holds no usable audio" },
+        { { "--out-dir", out, in, "--ir", badState.getFullPathName() }, "refused: it is not an audio file" },
     };
 
     for (const auto& c : cases)
