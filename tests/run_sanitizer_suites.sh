@@ -4,7 +4,8 @@
 #      the same build as tests/fuzz/run_fuzzers.sh uses (coverage instrumentation included),
 #      so JUCE is compiled once for both, and the fuzz targets are built and kept compiling.
 #   2. ThreadSanitizer (gcc): the concurrency tests (message-thread writers against a running
-#      audio thread, editor open and close included, the convolver's loader thread).
+#      audio thread, editor open and close included, the convolver's loader thread) and the
+#      renderer's parallel batches.
 # Plug-in wrappers and benchmarks are left out; each build compiles JUCE once.
 #
 #   tests/run_sanitizer_suites.sh [asan|tsan]...      (default: both)
@@ -42,9 +43,10 @@ for suite in "${suites[@]}"; do
             ;;
         tsan)
             dir=${BRONTAL_TSAN_BUILD:-$root/build-tsan}
-            configure_and_build "$dir" gcc g++ thread --target brontal_reliability_tests brontal_editor_tests brontal_convolver_tests
+            configure_and_build "$dir" gcc g++ thread --target brontal_reliability_tests brontal_editor_tests \
+                brontal_convolver_tests brontal_render_tests
             ctest --test-dir "$dir" --output-on-failure --no-tests=error -j "$jobs" \
-                -R '^(Concurrency\.|RealTimeSafety\.CustomImpulseResponse|EditorLifecycle\..*Audio|ConvolverRealTime\.)' || status=1
+                -R '^(Concurrency\.|RealTimeSafety\.CustomImpulseResponse|EditorLifecycle\..*Audio|ConvolverRealTime\.|RenderTool\.Batch)' || status=1
             ;;
         *) echo "unknown suite '$suite' (asan or tsan)" >&2; exit 2 ;;
     esac

@@ -13,6 +13,8 @@ packages=(
     libfftw3-dev
     # running headless and the app's end-to-end test; "Arial" is served by Liberation Sans
     xvfb xauth jackd2 jack-tools xdotool imagemagick sox fonts-liberation2 lilv-utils libxml2-utils python3
+    # the installation test checks the desktop entry
+    desktop-file-utils
     # sanitizer and fuzzing builds
     clang libclang-rt-14-dev
 )

@@ -5,6 +5,9 @@
 void Cabinet::prepare (const juce::dsp::ProcessSpec& spec)
 {
     sampleRate = spec.sampleRate;
+    // Preparing the convolver completes the last load it was given, so a response posted
+    // before playback starts plays from the first block (offline renders rely on it).
+    takeWaitingResponse();
     convolution.prepare (spec);
     voicing.prepare (spec.sampleRate);
     designVoicing (voicing, choice, sampleRate);
@@ -57,7 +60,7 @@ void Cabinet::loadImpulseResponse (juce::AudioBuffer<float>&& samples, double re
     mailbox.post (std::move (samples), responseRate);
 }
 
-void Cabinet::process (juce::dsp::AudioBlock<float> block) noexcept
+void Cabinet::takeWaitingResponse() noexcept
 {
     mailbox.take ([this] (ImpulseResponseMailbox::Letter& letter)
     {
@@ -67,6 +70,11 @@ void Cabinet::process (juce::dsp::AudioBlock<float> block) noexcept
                                          PartitionedConvolver::Trim::yes,
                                          PartitionedConvolver::Normalise::yes);
     });
+}
+
+void Cabinet::process (juce::dsp::AudioBlock<float> block) noexcept
+{
+    takeWaitingResponse();
 
     if (choice == customResponseChoice && customResponseLoaded.load())
         convolution.process (juce::dsp::ProcessContextReplacing<float> (block));

@@ -39,6 +39,8 @@ public:
     static void designVoicing (VoicingFilters& filters, int choice, double sampleRate) noexcept;
 
 private:
+    void takeWaitingResponse() noexcept;
+
     double sampleRate = 0.0;
     int choice = 0, designedChoice = -1;
     VoicingFilters voicing;

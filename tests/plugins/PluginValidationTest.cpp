@@ -3,8 +3,10 @@
 
 namespace
 {
-// The bundle folder (Brontal.vst3) two levels above the shared object.
-const juce::String vst3Bundle = juce::File (BRONTAL_VST3_BINARY_DIR).getParentDirectory().getParentDirectory().getFullPathName();
+// The bundle folder (Brontal.vst3) two levels above the shared object, or an installed one
+// named by BRONTAL_VST3_BUNDLE (the installation test).
+const juce::String vst3Bundle = juce::SystemStats::getEnvironmentVariable (
+    "BRONTAL_VST3_BUNDLE", juce::File (BRONTAL_VST3_BINARY_DIR).getParentDirectory().getParentDirectory().getFullPathName());
 
 std::unique_ptr<juce::AudioPluginInstance> loadVst3 (double sampleRate, int blockSize)
 {
@@ -27,6 +29,8 @@ TEST (PluginValidation, Vst3LoadsReportsLatencyProcessesAndRestores)
     ASSERT_NE (plugin, nullptr) << "could not load " << vst3Bundle;
 
     EXPECT_EQ (plugin->getPluginDescription().name, "Brontal");
+    EXPECT_TRUE (plugin->getPluginDescription().fileOrIdentifier.startsWith (vst3Bundle))
+        << plugin->getPluginDescription().fileOrIdentifier;
     EXPECT_EQ (plugin->getPluginDescription().manufacturerName, "Brontal Audio");
     EXPECT_EQ (plugin->getTotalNumInputChannels(), 2);
     EXPECT_EQ (plugin->getTotalNumOutputChannels(), 2);

@@ -1,63 +1,9 @@
-#include "ProcessorFixture.h"
-
-#include <juce_audio_formats/juce_audio_formats.h>
+#include "RenderToolSupport.h"
 
 #include <algorithm>
 #include <cstring>
 
-namespace
-{
-struct RunResult { int exitCode; juce::String output; };
-
-RunResult runRender (const juce::StringArray& args)
-{
-    // Through a shell: the framework reads a child killed by a signal as exit code 0, the shell
-    // turns that death into 128 + the signal.
-    juce::StringArray command { "/bin/sh", "-c", "\"$0\" \"$@\"; exit $?", BRONTAL_RENDER_PATH };
-    command.addArray (args);
-    juce::ChildProcess process;
-    if (! process.start (command, juce::ChildProcess::wantStdOut | juce::ChildProcess::wantStdErr))
-        return { -1, "could not start" };
-    auto output = process.readAllProcessOutput();
-    process.waitForProcessToFinish (60000);
-    return { (int) process.getExitCode(), output };
-}
-
-void writeWav (const juce::File& file, const juce::AudioBuffer<float>& audio, double sampleRate, int bits)
-{
-    file.deleteFile();
-    juce::WavAudioFormat wav;
-    std::unique_ptr<juce::AudioFormatWriter> writer (wav.createWriterFor (file.createOutputStream().release(), sampleRate,
-                                                                          (unsigned int) audio.getNumChannels(), bits, {}, 0));
-    ASSERT_NE (writer, nullptr);
-    writer->writeFromAudioSampleBuffer (audio, 0, audio.getNumSamples());
-}
-
-std::unique_ptr<juce::AudioFormatReader> readWav (const juce::File& file)
-{
-    // A missing file (the render failed) must fail the test, not hand the reader a null stream.
-    auto stream = file.createInputStream();
-    if (stream == nullptr)
-        return nullptr;
-    juce::WavAudioFormat wav;
-    return std::unique_ptr<juce::AudioFormatReader> (wav.createReaderFor (stream.release(), true));
-}
-
-class RenderTool : public ::testing::Test
-{
-protected:
-    void SetUp() override
-    {
-        dir = juce::File::createTempFile ("brontal-render-test");
-        ASSERT_TRUE (dir.createDirectory());
-        input = dir.getChildFile ("in.wav");
-        writeWav (input, testing_support::sine (1, 24000, 48000.0, 220.0, 0.3f), 48000.0, 24);
-    }
-    void TearDown() override { dir.deleteRecursively(); }
-
-    juce::File dir, input;
-};
-} // namespace
+using namespace render_testing;
 
 TEST_F (RenderTool, BadInputGivesOneLineAndKeepsTheOldOutput)
 {
@@ -88,6 +34,7 @@ TEST_F (RenderTool, BadInputGivesOneLineAndKeepsTheOldOutput)
         { { in, in }, "must not be the input" },
         { { in, dir.getFullPathName() }, "directory" },
         { { in, out, "--frobnicate" }, "unknown option" },
+        { { in, out, "--jobs", "2" }, "--jobs needs --out-dir" },
     };
 
     for (const auto& c : cases)
@@ -205,4 +152,102 @@ TEST_F (RenderTool, ACutShortRecordingRendersWhatItHolds)
     // 24000 frames of 3 bytes, plus at most the header's bytes read as frames.
     EXPECT_GE (reader->lengthInSamples, 24000);
     EXPECT_LE (reader->lengthInSamples, 24000 + 100);
+}
+
+// A response that trims to one sample (an impulse and silence, or a pure gain per side) plays
+// as that gain, as in the app: normalised, its louder side comes out as loud as a reference
+// with a -70 dB tap added 40 samples later, long enough for any loader. The one-sample
+// pass-through a convolver starts with would be 18 dB louder and the same on both sides.
+TEST_F (RenderTool, OneSampleImpulseResponsesRender)
+{
+    auto renderWith = [this] (const juce::AudioBuffer<float>& response, double rate)
+    {
+        const auto irFile = dir.getChildFile ("response.wav"), out = dir.getChildFile ("response-out.wav");
+        writeWav (irFile, response, rate, 32);
+        const auto result = runRender ({ input.getFullPathName(), out.getFullPathName(), "--ir", irFile.getFullPathName(), "--no-tail" });
+        EXPECT_EQ (result.exitCode, 0) << result.output;
+        return readAll (out);
+    };
+
+    juce::AudioBuffer<float> nearlyFlat (1, 256);
+    nearlyFlat.clear();
+    nearlyFlat.setSample (0, 0, 1.0f);
+    nearlyFlat.setSample (0, 40, 3.0e-4f);
+    const auto reference = renderWith (nearlyFlat, 48000.0);
+    ASSERT_EQ (reference.getNumSamples(), 24000);
+    const float referenceLevel = reference.getRMSLevel (0, 12000, 12000);
+    ASSERT_GT (referenceLevel, 1.0e-3f);
+
+    struct Case { const char* name; float left, right; double irRate; };
+    const Case cases[] {
+        { "mono impulse and silence", 1.0f, 1.0f, 48000.0 },
+        { "stereo, right at half", 0.8f, 0.4f, 48000.0 },
+        { "stereo at another rate", 0.5f, 0.125f, 44100.0 },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        const bool mono = c.left == c.right;
+        juce::AudioBuffer<float> flat (mono ? 1 : 2, 256);
+        flat.clear();
+        flat.setSample (0, 0, c.left);
+        if (! mono)
+            flat.setSample (1, 0, c.right);
+
+        const auto x = renderWith (flat, c.irRate);
+        ASSERT_EQ (x.getNumSamples(), 24000);
+        const float level = x.getRMSLevel (0, 12000, 12000);
+        EXPECT_NEAR (juce::Decibels::gainToDecibels (level / referenceLevel), 0.0f, 0.01f);
+        EXPECT_NEAR (x.getRMSLevel (1, 12000, 12000) / level, c.right / c.left, 1.0e-3f);
+    }
+}
+
+// The render lines up with the input as a DAW's bounce does: the reported latency is cut from
+// the start (power on: what remains is the filters' own few samples of delay; power off: the
+// input itself), unless the raw delay is asked for. Length and tail stay.
+TEST_F (RenderTool, OutputLinesUpWithTheInput)
+{
+    juce::AudioBuffer<float> click (1, 4800);
+    click.clear();
+    click.setSample (0, 1000, 0.25f);
+    const auto clickFile = dir.getChildFile ("click.wav");
+    writeWav (clickFile, click, 48000.0, 32);
+
+    struct Case { bool power; bool keepLatency; const char* block; int earliest, latest; };
+    const Case cases[] {
+        { true, false, "128", 1000, 1008 },
+        { true, false, "1", 1000, 1008 },
+        { true, true, "128", 1060, 1068 },
+        { false, false, "128", 1000, 1000 },
+        { false, false, "4096", 1000, 1000 },
+        { false, true, "128", 1060, 1060 },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String ("power ") + (c.power ? "on" : "off") + (c.keepLatency ? ", raw delay" : "") + ", block " + c.block);
+        const auto out = dir.getChildFile ("click-out.wav");
+        juce::StringArray args { clickFile.getFullPathName(), out.getFullPathName(), "--block", c.block,
+                                 "--set", juce::String ("power=") + (c.power ? "1" : "0"),
+                                 "--set", "clean=1", "--set", "drive=0", "--set", "gate=-100" };
+        if (c.keepLatency)
+            args.add ("--keep-latency");
+        const auto result = runRender (args);
+        ASSERT_EQ (result.exitCode, 0) << result.output;
+
+        const auto audio = readAll (out);
+        ASSERT_EQ (audio.getNumSamples(), 4800 + 3 * 48000);
+
+        const float* x = audio.getReadPointer (0);
+        const auto peak = std::max_element (x, x + audio.getNumSamples(), [] (float a, float b) { return std::abs (a) < std::abs (b); });
+        const int at = (int) (peak - x);
+        EXPECT_GE (at, c.earliest);
+        EXPECT_LE (at, c.latest);
+        if (! c.power)
+        {
+            EXPECT_EQ (*peak, 0.25f);
+            EXPECT_EQ (audio.getMagnitude (0, 0, at) + audio.getMagnitude (0, at + 1, audio.getNumSamples() - at - 1), 0.0f);
+        }
+    }
 }

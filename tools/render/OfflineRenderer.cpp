@@ -3,17 +3,18 @@
 #include "AtomicFile.h"
 #include "AudioFileHeader.h"
 #include "StateBlock.h"
-#include "OfflineImpulseResponse.h"
 #include "VirtualAmplifierProcessor.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
+#include <atomic>
 #include <filesystem>
+
+#include <unistd.h>
 
 namespace
 {
 constexpr juce::int64 maxStateFileBytes = 16 * 1024 * 1024;
-constexpr double irLoadTimeoutSeconds = 20.0;
 
 RenderOutcome failure (const juce::String& message) { return { false, message }; }
 
@@ -96,14 +97,21 @@ RenderOutcome applyStateAndSettings (VirtualAmplifierProcessor& processor, const
     return { true, {} };
 }
 
-// The convolver swaps a new response in from inside its processing, after its loader thread
-// is done: feed it silence until the response is playing and its crossfade is over. A fresh
-// convolver plays a one-sample pass-through, so a longer response means the new one is in.
-RenderOutcome waitForImpulseResponse (VirtualAmplifierProcessor& processor, int blockSize, double sampleRate)
+// A temporary file of its own beside the target, however many renders run at once (the
+// framework's temporary names come from one shared random generator).
+juce::File temporaryBeside (const juce::File& target)
 {
-    if (! playUntilImpulseResponseTaken (processor, blockSize, sampleRate, [] (int length) { return length > 1; },
-                                         irLoadTimeoutSeconds))
-        return failure ("the convolver did not take the impulse response (shorter than two samples?)");
+    static std::atomic<int> counter { 0 };
+    return target.getSiblingFile ("." + target.getFileName() + "." + juce::String ((int) getpid()) + "-"
+                                  + juce::String (++counter) + ".partial");
+}
+
+RenderOutcome writeState (VirtualAmplifierProcessor& processor, const juce::File& target)
+{
+    juce::MemoryBlock state;
+    processor.getStateInformation (state);
+    if (! AtomicFile::write (target, state))
+        return failure ("cannot write state '" + target.getFullPathName() + "'");
     return { true, {} };
 }
 } // namespace
@@ -118,21 +126,20 @@ juce::String listParameters()
     return text;
 }
 
-RenderOutcome runRenderer (const RenderOptions& options, const std::function<void (double)>& progress)
+RenderOutcome applySharedSettings (const RenderOptions& options)
 {
     VirtualAmplifierProcessor processor;
+    if (auto outcome = applyStateAndSettings (processor, options); ! outcome.ok)
+        return outcome;
+    if (options.saveStateTo)
+        return writeState (processor, *options.saveStateTo);
+    return { true, {} };
+}
 
+RenderOutcome runRenderer (const RenderOptions& options, const std::function<void (double)>& progress)
+{
     if (options.mode == RenderOptions::Mode::saveStateOnly)
-    {
-        if (auto outcome = applyStateAndSettings (processor, options); ! outcome.ok)
-            return outcome;
-
-        juce::MemoryBlock state;
-        processor.getStateInformation (state);
-        if (! AtomicFile::write (*options.saveStateTo, state))
-            return failure ("cannot write state '" + options.saveStateTo->getFullPathName() + "'");
-        return { true, {} };
-    }
+        return applySharedSettings (options);
 
     juce::AudioFormatManager formats;
     formats.registerBasicFormats();
@@ -146,27 +153,25 @@ RenderOutcome runRenderer (const RenderOptions& options, const std::function<voi
     const double sampleRate = reader->sampleRate;
     const int blockSize = options.blockSize;
 
+    VirtualAmplifierProcessor processor;
     processor.setRateAndBufferSizeDetails (sampleRate, blockSize);
     processor.prepareToPlay (sampleRate, blockSize);
 
-    // After the preparation, which puts the reverb pedal back to its defaults.
+    // After the first preparation, which puts the reverb pedal back to its defaults.
     if (auto outcome = applyStateAndSettings (processor, options); ! outcome.ok)
         return outcome;
 
     if (options.saveStateTo)
-    {
-        juce::MemoryBlock state;
-        processor.getStateInformation (state);
-        if (! AtomicFile::write (*options.saveStateTo, state))
-            return failure ("cannot write state '" + options.saveStateTo->getFullPathName() + "'");
-    }
-
-    // From --ir or from the state.
-    if (processor.getCustomImpulseResponsePath().isNotEmpty())
-        if (auto outcome = waitForImpulseResponse (processor, blockSize, sampleRate); ! outcome.ok)
+        if (auto outcome = writeState (processor, *options.saveStateTo); ! outcome.ok)
             return outcome;
 
-    juce::TemporaryFile temp (options.output);
+    // Prepared again with everything in place, as a host starts playback after loading a
+    // session: a response from --ir or from the state then plays from the first block,
+    // whatever its length (preparing the convolver completes its load).
+    processor.prepareToPlay (sampleRate, blockSize);
+
+    juce::TemporaryFile temp (options.output, temporaryBeside (options.output));
+    temp.getFile().deleteFile();
     auto stream = temp.getFile().createOutputStream();
     if (stream == nullptr || ! stream->openedOk())
         return failure ("cannot write output '" + options.output.getFullPathName() + "'");
@@ -174,7 +179,7 @@ RenderOutcome runRenderer (const RenderOptions& options, const std::function<voi
     juce::WavAudioFormat wav;
     std::unique_ptr<juce::AudioFormatWriter> writer (wav.createWriterFor (stream.get(), sampleRate, 2, 32, {}, 0));
     if (writer == nullptr)
-        return failure ("cannot write a WAV file at " + juce::String (sampleRate) + " Hz");
+        return failure ("cannot write output '" + options.output.getFullPathName() + "' at " + juce::String (sampleRate) + " Hz");
     stream.release(); // the writer owns it now
 
     const juce::int64 inputLength = framesInFile (*reader, options.input);
@@ -182,13 +187,19 @@ RenderOutcome runRenderer (const RenderOptions& options, const std::function<voi
                                        ? (juce::int64) std::ceil (processor.getTailLengthSeconds() * sampleRate) : 0;
     const juce::int64 total = inputLength + tailLength;
 
+    // What a host compensates is cut from the start, and as much more is rendered at the end,
+    // so the output keeps its length and lines up with the input.
+    const juce::int64 latency = options.keepLatency ? 0 : juce::jmax (0, processor.getLatencySamples());
+    const juce::int64 toProcess = total + latency;
+    juce::int64 toDrop = latency;
+
     juce::AudioBuffer<float> source ((int) reader->numChannels, blockSize);
     juce::AudioBuffer<float> block (2, blockSize);
     juce::MidiBuffer midi;
 
-    for (juce::int64 position = 0; position < total; position += blockSize)
+    for (juce::int64 position = 0; position < toProcess; position += blockSize)
     {
-        const int n = (int) juce::jmin ((juce::int64) blockSize, total - position);
+        const int n = (int) juce::jmin ((juce::int64) blockSize, toProcess - position);
         block.setSize (2, n, false, false, true);
         block.clear();
 
@@ -205,11 +216,13 @@ RenderOutcome runRenderer (const RenderOptions& options, const std::function<voi
 
         processor.processBlock (block, midi);
 
-        if (! writer->writeFromAudioSampleBuffer (block, 0, n))
+        const int dropped = (int) juce::jmin ((juce::int64) n, toDrop);
+        toDrop -= dropped;
+        if (dropped < n && ! writer->writeFromAudioSampleBuffer (block, dropped, n - dropped))
             return failure ("writing output '" + options.output.getFullPathName() + "' failed (disk full?)");
 
         if (progress)
-            progress ((double) (position + n) / (double) total);
+            progress ((double) (position + n) / (double) toProcess);
     }
 
     writer.reset(); // flushes and closes the file before it is moved into place

@@ -10,8 +10,13 @@ struct RenderOutcome
     juce::String error; // one line when ok is false
 };
 
-// Runs the same processor the app runs over a file, or lists the parameters, or writes a
-// state file. Output files are replaced only once complete.
+// Runs the same processor the app runs over options.input into options.output, or writes a
+// state file. Output files are replaced only once complete. Several may run at once, on
+// threads of their own.
 RenderOutcome runRenderer (const RenderOptions& options, const std::function<void (double)>& progress);
+
+// Applies the state file, the response and the settings to a processor of its own and writes
+// --save-state: what every file of a batch shares, checked once.
+RenderOutcome applySharedSettings (const RenderOptions& options);
 
 juce::String listParameters();

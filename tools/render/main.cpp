@@ -1,5 +1,5 @@
 // brontal-render: runs the amplifier over a recording (re-amping from the shell).
-#include "OfflineRenderer.h"
+#include "BatchRenderer.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -8,37 +8,88 @@
 
 namespace
 {
-class ProgressBar
+// One line on the terminal, redrawn in place; nothing when stderr is not a terminal or the
+// work is over within half a second.
+class ProgressLine
 {
 public:
-    void update (double fraction)
+    void update (double fraction, const juce::String& suffix = {})
     {
-        if (! isatty (STDERR_FILENO))
+        if (! onTerminal)
             return;
 
         const auto now = juce::Time::getMillisecondCounterHiRes();
         if (now - started < 500.0 || now - lastDrawn < 100.0)
-            return; // short renders print nothing
+            return;
 
         lastDrawn = now;
         const int width = 40;
         const int filled = juce::jlimit (0, width, (int) (fraction * width));
-        std::fprintf (stderr, "\r[%s%s] %3d%%", juce::String::repeatedString ("#", filled).toRawUTF8(),
-                      juce::String::repeatedString (" ", width - filled).toRawUTF8(), (int) (fraction * 100.0));
+        std::fprintf (stderr, "\r[%s%s] %3d%%%s\033[K", juce::String::repeatedString ("#", filled).toRawUTF8(),
+                      juce::String::repeatedString (" ", width - filled).toRawUTF8(), (int) (fraction * 100.0),
+                      suffix.toRawUTF8());
         drawn = true;
     }
 
-    ~ProgressBar()
+    // A message of its own line, above the progress line.
+    void print (const juce::String& line)
+    {
+        if (drawn)
+            std::fprintf (stderr, "\r\033[K");
+        std::fprintf (stderr, "%s\n", line.toRawUTF8());
+        lastDrawn = 0.0; // redrawn at the next update
+    }
+
+    ~ProgressLine()
     {
         if (drawn)
             std::fprintf (stderr, "\n");
     }
 
 private:
+    const bool onTerminal = isatty (STDERR_FILENO) != 0;
     double started = juce::Time::getMillisecondCounterHiRes();
     double lastDrawn = 0.0;
     bool drawn = false;
 };
+
+constexpr int maxFailedStatus = 100;
+constexpr int batchUsageStatus = 255;
+
+int runBatch (const RenderOptions& options)
+{
+    // The state file, the response and --save-state are the same for every file: a fault in
+    // them is reported once, not once per file.
+    if (const auto shared = applySharedSettings (options); ! shared.ok)
+    {
+        std::fprintf (stderr, "brontal-render: %s\n", shared.error.toRawUTF8());
+        return batchUsageStatus;
+    }
+
+    const int numFiles = options.inputs.size();
+    int failed = 0;
+    {
+        ProgressLine line;
+        BatchReport report;
+        report.progress = [&line, numFiles] (double fraction, int finished, int failedSoFar)
+        {
+            line.update (fraction, "  " + juce::String (finished) + " of " + juce::String (numFiles) + " files"
+                                       + (failedSoFar > 0 ? ", " + juce::String (failedSoFar) + " failed" : juce::String()));
+        };
+        report.fileFinished = [&line] (int, const RenderOutcome& outcome)
+        {
+            if (! outcome.ok)
+                line.print ("brontal-render: " + outcome.error);
+        };
+
+        for (const auto& outcome : renderBatch (options, report))
+            failed += outcome.ok ? 0 : 1;
+    }
+
+    if (failed > 0)
+        std::fprintf (stderr, "brontal-render: %d of %d files failed\n", failed, numFiles);
+    return juce::jmin (failed, maxFailedStatus);
+}
 } // namespace
 
 int main (int argc, char* argv[])
@@ -53,29 +104,39 @@ int main (int argc, char* argv[])
     }
     const auto& args = *arguments;
 
-    if (args.isEmpty() || args.contains ("--help") || args.contains ("-h"))
+    if (args.contains ("--help") || args.contains ("-h"))
     {
-        std::fprintf (args.isEmpty() ? stderr : stdout, "%s\n", renderUsage().toRawUTF8());
-        return args.isEmpty() ? 2 : 0;
+        std::fprintf (stdout, "%s\n", renderHelp().toRawUTF8());
+        return 0;
+    }
+    if (args.isEmpty())
+    {
+        std::fprintf (stderr, "%s\n", renderUsage().toRawUTF8());
+        return 2;
     }
 
     const auto parsed = parseRenderArguments (args, juce::File::getCurrentWorkingDirectory());
     if (! parsed.options)
     {
         std::fprintf (stderr, "brontal-render: %s\n", parsed.error.toRawUTF8());
-        return 2;
+        return args.contains ("--out-dir") ? batchUsageStatus : 2;
     }
 
-    if (parsed.options->mode == RenderOptions::Mode::listParameters)
+    const auto& options = *parsed.options;
+
+    if (options.mode == RenderOptions::Mode::listParameters)
     {
         std::fputs (listParameters().toRawUTF8(), stdout);
         return 0;
     }
 
+    if (options.mode == RenderOptions::Mode::batch)
+        return runBatch (options);
+
     RenderOutcome outcome;
     {
-        ProgressBar bar;
-        outcome = runRenderer (*parsed.options, [&bar] (double fraction) { bar.update (fraction); });
+        ProgressLine line;
+        outcome = runRenderer (options, [&line] (double fraction) { line.update (fraction); });
     }
 
     if (! outcome.ok)
