@@ -1,0 +1,78 @@
+// Not a test: paints the editor (and, opened from its own buttons, both overlays) at a few
+// window sizes and writes PNG files, for comparing the drawing before and after a change.
+//   editor_snapshots DIR [WIDTHxHEIGHT ...]
+#include "VirtualAmplifierEditor.h"
+
+#include <iostream>
+
+namespace juce
+{
+// JUCE's own message pump; modal loops are compiled out, so runDispatchLoopUntil is not available.
+bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
+}
+
+namespace
+{
+juce::Button* findButton (juce::Component& root, const juce::String& text)
+{
+    for (auto* child : root.getChildren())
+    {
+        if (auto* button = dynamic_cast<juce::Button*> (child); button != nullptr && button->getButtonText() == text)
+            return button;
+        if (auto* found = findButton (*child, text))
+            return found;
+    }
+    return nullptr;
+}
+
+bool write (juce::Component& c, const juce::File& file)
+{
+    const auto image = c.createComponentSnapshot (c.getLocalBounds(), true, 1.0f);
+    file.deleteFile();
+    juce::FileOutputStream out (file);
+    return out.openedOk() && juce::PNGImageFormat().writeImageToStream (image, out);
+}
+} // namespace
+
+int main (int argc, char** argv)
+{
+    if (argc < 2)
+    {
+        std::cerr << "usage: editor_snapshots DIR [WIDTHxHEIGHT ...]\n";
+        return 2;
+    }
+
+    juce::ScopedJuceInitialiser_GUI juceGui;
+    const auto directory = juce::File::getCurrentWorkingDirectory().getChildFile (argv[1]);
+    directory.createDirectory();
+
+    juce::StringArray sizes;
+    for (int i = 2; i < argc; ++i)
+        sizes.add (argv[i]);
+    if (sizes.isEmpty())
+        sizes.add ("1280x480");
+
+    VirtualAmplifierProcessor processor;
+    bool ok = true;
+
+    for (const auto& size : sizes)
+    {
+        VirtualAmplifierEditor editor (processor);
+        editor.setSize (size.upToFirstOccurrenceOf ("x", false, false).getIntValue(),
+                        size.fromFirstOccurrenceOf ("x", false, false).getIntValue());
+        const auto tag = juce::String (editor.getWidth()) + "x" + juce::String (editor.getHeight());
+
+        ok = write (editor, directory.getChildFile ("main-" + tag + ".png")) && ok;
+
+        for (auto [button, name] : { std::pair { "PEDALS", "pedals" }, std::pair { "EQ", "eq" } })
+            if (auto* b = findButton (editor, button))
+            {
+                b->triggerClick();
+                while (juce::dispatchNextMessageOnSystemQueue (true)) {}
+                ok = write (editor, directory.getChildFile (juce::String (name) + "-" + tag + ".png")) && ok;
+            }
+    }
+
+    std::cout << (ok ? "written to " : "could not write to ") << directory.getFullPathName() << "\n";
+    return ok ? 0 : 1;
+}
