@@ -2,8 +2,8 @@
 
 #include "EditorColours.h"
 #include "EditorFonts.h"
-#include "EqModal.h"
-#include "PedalsModal.h"
+#include "EqOverlay.h"
+#include "PedalboardOverlay.h"
 
 #include <BinaryData.h>
 
@@ -38,13 +38,14 @@ VirtualAmplifierEditor::VirtualAmplifierEditor (VirtualAmplifierProcessor& p)
     backgroundImage = juce::ImageCache::getFromMemory (BinaryData::amp_background_png,
                                                        BinaryData::amp_background_pngSize);
 
-    setUpKnob (bassKnob, ParamIDs::bass);
-    setUpKnob (midKnob, ParamIDs::mid);
-    setUpKnob (trebleKnob, ParamIDs::treble);
-    setUpKnob (driveKnob, ParamIDs::drive);
-    setUpKnob (presenceKnob, ParamIDs::presence);
-    setUpKnob (masterKnob, ParamIDs::master);
-    setUpKnob (gateKnob, ParamIDs::gate);
+    for (auto [knob, id] : { std::pair<ParameterSlider*, const char*> { &bassKnob, ParamIDs::bass },
+                             { &midKnob, ParamIDs::mid },           { &trebleKnob, ParamIDs::treble },
+                             { &driveKnob, ParamIDs::drive },       { &presenceKnob, ParamIDs::presence },
+                             { &masterKnob, ParamIDs::master },     { &gateKnob, ParamIDs::gate } })
+    {
+        knob->attach (processor.parameterState, id, juce::Slider::RotaryHorizontalVerticalDrag, &knobLookAndFeel);
+        addAndMakeVisible (*knob);
+    }
 
     for (auto [lever, id] : { std::pair<juce::ToggleButton*, const char*> { &powerSwitch, ParamIDs::power },
                               std::pair<juce::ToggleButton*, const char*> { &cleanSwitch, ParamIDs::clean } })
@@ -113,8 +114,12 @@ VirtualAmplifierEditor::VirtualAmplifierEditor (VirtualAmplifierProcessor& p)
     addAndMakeVisible (outputLabel);
     addAndMakeVisible (inputLabel);
 
-    setUpGainFader (outputSlider, ParamIDs::output);
-    setUpGainFader (inputSlider, ParamIDs::input);
+    for (auto [fader, id] : { std::pair<ParameterSlider*, const char*> { &outputSlider, ParamIDs::output },
+                              { &inputSlider, ParamIDs::input } })
+    {
+        fader->attach (processor.parameterState, id, juce::Slider::LinearHorizontal, &sliderLookAndFeel);
+        addAndMakeVisible (*fader);
+    }
 
     outputDownButton.onClick = [this] { nudgeOutputGain (-1.0f); };
     outputUpButton.onClick = [this] { nudgeOutputGain (1.0f); };
@@ -145,41 +150,11 @@ VirtualAmplifierEditor::~VirtualAmplifierEditor()
 {
     stopTimer();
 
+    // The sliders let go of theirs themselves.
     for (auto* control : std::initializer_list<juce::Component*> {
              &powerSwitch, &cleanSwitch, &loadIrButton, &resetButton, &pedalsButton, &eqButton,
-             &outputSlider, &outputDownButton, &outputUpButton, &inputSlider, &inputDownButton, &inputUpButton,
-             &bassKnob, &midKnob, &trebleKnob, &driveKnob, &presenceKnob, &masterKnob, &gateKnob })
+             &outputDownButton, &outputUpButton, &inputDownButton, &inputUpButton })
         control->setLookAndFeel (nullptr);
-}
-
-void VirtualAmplifierEditor::setUpKnob (juce::Slider& slider, const juce::String& parameterID)
-{
-    slider.setLookAndFeel (&knobLookAndFeel);
-    slider.setSliderStyle (juce::Slider::RotaryHorizontalVerticalDrag);
-    slider.setTextBoxStyle (juce::Slider::NoTextBox, false, 0, 0);
-    addAndMakeVisible (slider);
-
-    sliderAttachments.push_back (std::make_unique<juce::AudioProcessorValueTreeState::SliderAttachment> (
-        processor.parameterState, parameterID, slider));
-
-    // The middle of the range, not the parameter's default (treble's default is 7.5, this gives 5).
-    if (auto* parameter = processor.parameterState.getParameter (parameterID))
-        slider.setDoubleClickReturnValue (true, parameter->convertFrom0to1 (0.5f), juce::ModifierKeys::altModifier);
-}
-
-void VirtualAmplifierEditor::setUpGainFader (juce::Slider& slider, const juce::String& parameterID)
-{
-    slider.setLookAndFeel (&sliderLookAndFeel);
-    slider.setSliderStyle (juce::Slider::LinearHorizontal);
-    slider.setTextBoxStyle (juce::Slider::NoTextBox, false, 0, 0);
-    slider.setRange (minGainDb, maxGainDb, 0.1);
-    addAndMakeVisible (slider);
-
-    sliderAttachments.push_back (std::make_unique<juce::AudioProcessorValueTreeState::SliderAttachment> (
-        processor.parameterState, parameterID, slider));
-
-    if (auto* parameter = processor.parameterState.getParameter (parameterID))
-        slider.setDoubleClickReturnValue (true, parameter->convertFrom0to1 (0.5f), juce::ModifierKeys::altModifier);
 }
 
 void VirtualAmplifierEditor::nudgeGain (const juce::String& parameterID, float stepDb)
@@ -355,31 +330,18 @@ void VirtualAmplifierEditor::chooseImpulseResponse()
                             });
 }
 
-void VirtualAmplifierEditor::openPedalOverlay()
+template <typename OverlayType, typename MakeOverlay>
+void VirtualAmplifierEditor::openOverlay (std::unique_ptr<OverlayType>& overlay, MakeOverlay&& make)
 {
-    if (pedalOverlay != nullptr)
+    // An open overlay is only brought forward: it keeps what it shows.
+    if (overlay != nullptr)
     {
-        pedalOverlay->toFront (true);
+        overlay->toFront (true);
     }
     else
     {
-        pedalOverlay = std::make_unique<PedalsModal> (processor, &knobLookAndFeel, [this] { closePedalOverlay(); });
-        addAndMakeVisible (*pedalOverlay);
-    }
-
-    resized();
-}
-
-void VirtualAmplifierEditor::openEqOverlay()
-{
-    if (eqOverlay != nullptr)
-    {
-        eqOverlay->toFront (true);
-    }
-    else
-    {
-        eqOverlay = std::make_unique<EqModal> (processor, &buttonLookAndFeel, [this] { closeEqOverlay(); });
-        addAndMakeVisible (*eqOverlay);
+        overlay = make ([this, &overlay] { closeOverlay (overlay); });
+        addAndMakeVisible (*overlay);
     }
 
     resized();
@@ -387,28 +349,32 @@ void VirtualAmplifierEditor::openEqOverlay()
 
 // The overlays ask to be closed from inside their own click handlers, so the destruction is
 // posted: nothing of the overlay (its button, its callback) may be freed while it is running.
-void VirtualAmplifierEditor::closePedalOverlay()
+template <typename OverlayType>
+void VirtualAmplifierEditor::closeOverlay (std::unique_ptr<OverlayType>& overlay)
 {
     juce::MessageManager::callAsync ([safeThis = juce::Component::SafePointer<VirtualAmplifierEditor> (this),
-                                      closing = pedalOverlay.get()]
+                                      &overlay, closing = overlay.get()]
     {
-        if (safeThis != nullptr && safeThis->pedalOverlay.get() == closing && closing != nullptr)
+        if (safeThis != nullptr && closing != nullptr && overlay.get() == closing)
         {
-            safeThis->pedalOverlay.reset();
+            overlay.reset();
             safeThis->resized();
         }
     });
 }
 
-void VirtualAmplifierEditor::closeEqOverlay()
+void VirtualAmplifierEditor::openPedalOverlay()
 {
-    juce::MessageManager::callAsync ([safeThis = juce::Component::SafePointer<VirtualAmplifierEditor> (this),
-                                      closing = eqOverlay.get()]
+    openOverlay (pedalOverlay, [this] (std::function<void()> onClose)
     {
-        if (safeThis != nullptr && safeThis->eqOverlay.get() == closing && closing != nullptr)
-        {
-            safeThis->eqOverlay.reset();
-            safeThis->resized();
-        }
+        return std::make_unique<PedalboardOverlay> (processor, &knobLookAndFeel, std::move (onClose));
+    });
+}
+
+void VirtualAmplifierEditor::openEqOverlay()
+{
+    openOverlay (eqOverlay, [this] (std::function<void()> onClose)
+    {
+        return std::make_unique<EqOverlay> (processor, &buttonLookAndFeel, std::move (onClose));
     });
 }

@@ -5,6 +5,7 @@
 #include "MetalKnobLookAndFeel.h"
 #include "MetalSliderLookAndFeel.h"
 #include "MetalToggleLookAndFeel.h"
+#include "ParameterSlider.h"
 #include "PedalsButtonLookAndFeel.h"
 #include "VUMeterComponent.h"
 #include "VirtualAmplifierProcessor.h"
@@ -15,8 +16,8 @@
 #include <memory>
 #include <vector>
 
-class PedalsModal;
-class EqModal;
+class PedalboardOverlay;
+class EqOverlay;
 
 // The amplifier's front panel: knobs, lever switches, pilot lamp, gain faders, output meter,
 // cabinet block, and the buttons that open the pedalboard and EQ overlays.
@@ -33,8 +34,6 @@ public:
 private:
     void timerCallback() override;
 
-    void setUpKnob (juce::Slider& slider, const juce::String& parameterID);
-    void setUpGainFader (juce::Slider& slider, const juce::String& parameterID);
     void nudgeGain (const juce::String& parameterID, float stepDb);
     void nudgeInputGain (float stepDb);
     void nudgeOutputGain (float stepDb);
@@ -42,8 +41,12 @@ private:
     void chooseImpulseResponse();
     void openPedalOverlay();
     void openEqOverlay();
-    void closePedalOverlay();
-    void closeEqOverlay();
+
+    // The one way in and out of an overlay: `make` builds it when it is not open yet.
+    template <typename OverlayType, typename MakeOverlay>
+    void openOverlay (std::unique_ptr<OverlayType>& overlay, MakeOverlay&& make);
+    template <typename OverlayType>
+    void closeOverlay (std::unique_ptr<OverlayType>& overlay);
 
     // Caption rectangles in editor coordinates for a window of the given size.
     static juce::Rectangle<int> knobCaptionArea (int width, int height, int knobIndex);
@@ -60,7 +63,7 @@ private:
     PedalsButtonLookAndFeel pedalsButtonLookAndFeel;
     MetalSliderLookAndFeel sliderLookAndFeel;
 
-    juce::Slider bassKnob, midKnob, trebleKnob, driveKnob, presenceKnob, masterKnob, gateKnob;
+    ParameterSlider bassKnob, midKnob, trebleKnob, driveKnob, presenceKnob, masterKnob, gateKnob;
 
     juce::ToggleButton powerSwitch, cleanSwitch;
     juce::TextButton resetButton { "RESET" };
@@ -71,20 +74,19 @@ private:
     juce::TextButton pedalsButton { "PEDALS" };
 
     juce::Label outputLabel, inputLabel;
-    juce::Slider outputSlider;
+    ParameterSlider outputSlider;
     juce::TextButton outputDownButton { "-" }, outputUpButton { "+" };
-    juce::Slider inputSlider;
+    ParameterSlider inputSlider;
     juce::TextButton inputDownButton { "-" }, inputUpButton { "+" };
     juce::TextButton loadIrButton { "LOAD IR" };
 
     std::unique_ptr<juce::FileChooser> irChooser;
-    std::unique_ptr<PedalsModal> pedalOverlay;
-    std::unique_ptr<EqModal> eqOverlay;
+    std::unique_ptr<PedalboardOverlay> pedalOverlay;
+    std::unique_ptr<EqOverlay> eqOverlay;
 
     VUMeterComponent levelMeter;
 
-    // Declared last so that they are destroyed before the controls they bind.
-    std::vector<std::unique_ptr<juce::AudioProcessorValueTreeState::SliderAttachment>> sliderAttachments;
+    // Declared last so that they are destroyed before the switches they bind.
     std::vector<std::unique_ptr<juce::AudioProcessorValueTreeState::ButtonAttachment>> buttonAttachments;
 
     friend struct VirtualAmplifierEditorTestAccess;

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "EqModal.h"
-#include "PedalsModal.h"
+#include "EqOverlay.h"
+#include "PedalboardOverlay.h"
 #include "VirtualAmplifierEditor.h"
 
 #include <array>
@@ -38,8 +38,8 @@ struct VirtualAmplifierEditorTestAccess
     juce::TextButton& outputDownButton() const { return editor.outputDownButton; }
     juce::TextButton& outputUpButton() const { return editor.outputUpButton; }
     VUMeterComponent& levelMeter() const { return editor.levelMeter; }
-    PedalsModal* pedalOverlay() const { return editor.pedalOverlay.get(); }
-    EqModal* eqOverlay() const { return editor.eqOverlay.get(); }
+    PedalboardOverlay* pedalOverlay() const { return editor.pedalOverlay.get(); }
+    EqOverlay* eqOverlay() const { return editor.eqOverlay.get(); }
 
     void tick() const { editor.timerCallback(); }
 

@@ -1,4 +1,4 @@
-#include "EqModal.h"
+#include "EqOverlay.h"
 
 namespace
 {
@@ -20,11 +20,11 @@ namespace
     }
 }
 
-EqModal::EqModal (VirtualAmplifierProcessor& processorToUse, juce::LookAndFeel* buttonLookAndFeelToUse,
+EqOverlay::EqOverlay (VirtualAmplifierProcessor& processorToUse, juce::LookAndFeel* buttonLookAndFeelToUse,
                   std::function<void()> onCloseToUse)
-    : processor (processorToUse),
-      buttonLookAndFeel (buttonLookAndFeelToUse),
-      onClose (std::move (onCloseToUse))
+    : Overlay (std::move (onCloseToUse)),
+      processor (processorToUse),
+      buttonLookAndFeel (buttonLookAndFeelToUse)
 {
     auto& state = processor.parameterState;
 
@@ -53,20 +53,11 @@ EqModal::EqModal (VirtualAmplifierProcessor& processorToUse, juce::LookAndFeel* 
         band.label.setInterceptsMouseClicks (false, false);
         addAndMakeVisible (band.label);
 
-        band.slider.setSliderStyle (juce::Slider::LinearVertical);
-        band.slider.setTextBoxStyle (juce::Slider::NoTextBox, false, 0, 0);
+        band.slider.attach (state, parameterID, juce::Slider::LinearVertical, nullptr);
         band.slider.setColour (juce::Slider::thumbColourId, bandColour);
         band.slider.setColour (juce::Slider::trackColourId, juce::Colour (0xff2a2a2a));
         band.slider.setColour (juce::Slider::backgroundColourId, juce::Colour (0xff141414));
         addAndMakeVisible (band.slider);
-
-        bandAttachments.push_back (std::make_unique<juce::AudioProcessorValueTreeState::SliderAttachment> (
-            state, parameterID, band.slider));
-
-        // After the attachment, which installs the parameter's default instead of the middle.
-        if (auto* parameter = state.getParameter (parameterID))
-            band.slider.setDoubleClickReturnValue (true, parameter->convertFrom0to1 (0.5f),
-                                                   juce::ModifierKeys::altModifier);
     }
 
     addAndMakeVisible (flatButton);
@@ -75,30 +66,25 @@ EqModal::EqModal (VirtualAmplifierProcessor& processorToUse, juce::LookAndFeel* 
         flatButton.setLookAndFeel (buttonLookAndFeel);
 
     addAndMakeVisible (closeButton);
-    closeButton.onClick = [this]
-    {
-        // The callback usually destroys this overlay, and with it onClose: call a copy.
-        if (auto callback = onClose)
-            callback();
-    };
+    closeButton.onClick = [this] { requestClose(); };
     if (buttonLookAndFeel != nullptr)
         closeButton.setLookAndFeel (buttonLookAndFeel);
 }
 
-EqModal::~EqModal()
+EqOverlay::~EqOverlay()
 {
     flatButton.setLookAndFeel (nullptr);
     closeButton.setLookAndFeel (nullptr);
 }
 
-void EqModal::setAllBandsFlat()
+void EqOverlay::setAllBandsFlat()
 {
     for (const auto* parameterID : ParamIDs::eqBands)
         if (auto* parameter = processor.parameterState.getParameter (parameterID))
             parameter->setValueNotifyingHost (parameter->convertTo0to1 (0.0f));
 }
 
-void EqModal::resized()
+void EqOverlay::resized()
 {
     auto area = getLocalBounds().reduced (28);
 
@@ -136,7 +122,7 @@ void EqModal::resized()
     repaint();
 }
 
-void EqModal::paint (juce::Graphics& g)
+void EqOverlay::paint (juce::Graphics& g)
 {
     g.fillAll (juce::Colours::black.withAlpha (0.88f));
 

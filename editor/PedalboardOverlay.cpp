@@ -1,4 +1,6 @@
-#include "PedalsModal.h"
+#include "PedalboardOverlay.h"
+
+#include "EditorColours.h"
 
 #include "BinaryData.h"
 
@@ -14,28 +16,27 @@ namespace
     {
         const char* name;
         const char* onParameterID;
-        juce::uint32 bodyColour;
-        juce::uint32 accentColour;
+        EditorColours::PedalColours colours;
         const char* pictureData;
         int pictureSize;
-        std::array<KnobDescription, PedalsModal::maxKnobsPerPedal> knobs; // unused entries are null
+        std::array<KnobDescription, PedalboardOverlay::maxKnobsPerPedal> knobs; // unused entries are null
     };
 
     // Built on demand: the picture pointers live in the binary-data translation unit.
-    std::array<PedalDescription, PedalsModal::numPedals> pedalTable()
+    std::array<PedalDescription, PedalboardOverlay::numPedals> pedalTable()
     {
         return { {
-            { "COMP", ParamIDs::pedCompOn, 0xff163d66, 0xff7ec8ff, BinaryData::pedal1_png, BinaryData::pedal1_pngSize,
+            { "COMP", ParamIDs::pedCompOn, EditorColours::compPedal, BinaryData::pedal1_png, BinaryData::pedal1_pngSize,
               { { { "AMT", ParamIDs::pedCompAmount }, { "SUST", ParamIDs::pedCompSustain }, { nullptr, nullptr } } } },
-            { "BOOST", ParamIDs::pedBoostOn, 0xff14532d, 0xff7dff9e, BinaryData::pedal2_png, BinaryData::pedal2_pngSize,
+            { "BOOST", ParamIDs::pedBoostOn, EditorColours::boostPedal, BinaryData::pedal2_png, BinaryData::pedal2_pngSize,
               { { { "DRIVE", ParamIDs::pedBoostDrive }, { "TONE", ParamIDs::pedBoostTone }, { nullptr, nullptr } } } },
-            { "DIST", ParamIDs::pedDistOn, 0xff5c2410, 0xffff9a55, BinaryData::pedal3_png, BinaryData::pedal3_pngSize,
+            { "DIST", ParamIDs::pedDistOn, EditorColours::distPedal, BinaryData::pedal3_png, BinaryData::pedal3_pngSize,
               { { { "DRIVE", ParamIDs::pedDistDrive }, { "TONE", ParamIDs::pedDistTone }, { "LVL", ParamIDs::pedDistLevel } } } },
-            { "CHORUS", ParamIDs::pedChorusOn, 0xff3d1860, 0xffe0a0ff, BinaryData::pedal4_png, BinaryData::pedal4_pngSize,
+            { "CHORUS", ParamIDs::pedChorusOn, EditorColours::chorusPedal, BinaryData::pedal4_png, BinaryData::pedal4_pngSize,
               { { { "RATE", ParamIDs::pedChorusRate }, { "DEPTH", ParamIDs::pedChorusDepth }, { "MIX", ParamIDs::pedChorusMix } } } },
-            { "DELAY", ParamIDs::pedDelayOn, 0xff5a450e, 0xffffd66a, BinaryData::pedal5_png, BinaryData::pedal5_pngSize,
+            { "DELAY", ParamIDs::pedDelayOn, EditorColours::delayPedal, BinaryData::pedal5_png, BinaryData::pedal5_pngSize,
               { { { "TIME", ParamIDs::pedDelayTime }, { "FDBK", ParamIDs::pedDelayFeedback }, { "MIX", ParamIDs::pedDelayMix } } } },
-            { "REVERB", ParamIDs::pedReverbOn, 0xff4a1838, 0xffff6eb5, BinaryData::pedal6_png, BinaryData::pedal6_pngSize,
+            { "REVERB", ParamIDs::pedReverbOn, EditorColours::reverbPedal, BinaryData::pedal6_png, BinaryData::pedal6_pngSize,
               { { { "MIX", ParamIDs::reverbMix }, { "SIZE", ParamIDs::reverbSize }, { "DAMP", ParamIDs::reverbDamping } } } },
         } };
     }
@@ -46,11 +47,11 @@ namespace
     }
 }
 
-PedalsModal::PedalsModal (VirtualAmplifierProcessor& processorToUse, juce::LookAndFeel* knobLookAndFeelToUse,
+PedalboardOverlay::PedalboardOverlay (VirtualAmplifierProcessor& processorToUse, juce::LookAndFeel* knobLookAndFeelToUse,
                           std::function<void()> onCloseToUse)
-    : processor (processorToUse),
+    : Overlay (std::move (onCloseToUse)),
+      processor (processorToUse),
       knobLookAndFeel (knobLookAndFeelToUse),
-      onClose (std::move (onCloseToUse)),
       toggleLookAndFeel (std::make_unique<InvisibleToggleLAF>())
 {
     auto& state = processor.parameterState;
@@ -68,8 +69,8 @@ PedalsModal::PedalsModal (VirtualAmplifierProcessor& processorToUse, juce::LookA
         const auto& description = table[i];
         auto& pedal = pedals[i];
 
-        pedal.bodyColour = juce::Colour (description.bodyColour);
-        pedal.accentColour = juce::Colour (description.accentColour);
+        pedal.bodyColour = description.colours.body;
+        pedal.accentColour = description.colours.accent;
         pedal.knobCount = 0;
 
         if (description.pictureData != nullptr && description.pictureSize > 0)
@@ -105,19 +106,9 @@ PedalsModal::PedalsModal (VirtualAmplifierProcessor& processorToUse, juce::LookA
             slot.label.setInterceptsMouseClicks (false, false);
             addAndMakeVisible (slot.label);
 
-            if (knobLookAndFeel != nullptr)
-                slot.knob.setLookAndFeel (knobLookAndFeel);
-            slot.knob.setSliderStyle (juce::Slider::RotaryHorizontalVerticalDrag);
-            slot.knob.setTextBoxStyle (juce::Slider::NoTextBox, false, 0, 0);
+            slot.knob.attach (state, knobDescription.parameterID, juce::Slider::RotaryHorizontalVerticalDrag,
+                              knobLookAndFeel);
             addAndMakeVisible (slot.knob);
-
-            knobAttachments.push_back (std::make_unique<juce::AudioProcessorValueTreeState::SliderAttachment> (
-                state, knobDescription.parameterID, slot.knob));
-
-            // After the attachment, which installs the parameter's default instead of the middle.
-            if (auto* parameter = state.getParameter (knobDescription.parameterID))
-                slot.knob.setDoubleClickReturnValue (true, parameter->convertFrom0to1 (0.5f),
-                                                     juce::ModifierKeys::altModifier);
         }
     }
 
@@ -125,36 +116,26 @@ PedalsModal::PedalsModal (VirtualAmplifierProcessor& processorToUse, juce::LookA
     closeButton.setButtonText ("CLOSE");
     closeButton.setColour (juce::TextButton::buttonColourId, juce::Colour (0xff241f1a));
     closeButton.setColour (juce::TextButton::textColourOffId, juce::Colour (0xffd8cdb8));
-    closeButton.onClick = [this]
-    {
-        // The callback usually destroys this overlay, and with it onClose: call a copy.
-        if (auto callback = onClose)
-            callback();
-    };
+    closeButton.onClick = [this] { requestClose(); };
 }
 
-PedalsModal::~PedalsModal()
+PedalboardOverlay::~PedalboardOverlay()
 {
     for (auto& pedal : pedals)
-    {
         pedal.footswitch.setLookAndFeel (nullptr);
-
-        for (int k = 0; k < pedal.knobCount; ++k)
-            pedal.knobs[(size_t) k].knob.setLookAndFeel (nullptr);
-    }
 }
 
-juce::Rectangle<int> PedalsModal::getPedalBounds (int index) const
+juce::Rectangle<int> PedalboardOverlay::getPedalBounds (int index) const
 {
     return juce::isPositiveAndBelow (index, numPedals) ? pedals[(size_t) index].bounds : juce::Rectangle<int>();
 }
 
-juce::Rectangle<int> PedalsModal::getLedArea (int index) const
+juce::Rectangle<int> PedalboardOverlay::getLedArea (int index) const
 {
     return juce::isPositiveAndBelow (index, numPedals) ? pedals[(size_t) index].ledArea : juce::Rectangle<int>();
 }
 
-void PedalsModal::resized()
+void PedalboardOverlay::resized()
 {
     auto area = getLocalBounds().reduced (26);
 
@@ -177,7 +158,7 @@ void PedalsModal::resized()
     repaint();
 }
 
-void PedalsModal::layOutPedal (PedalSlot& pedal, juce::Rectangle<int> area)
+void PedalboardOverlay::layOutPedal (PedalSlot& pedal, juce::Rectangle<int> area)
 {
     const int x = area.getX(), y = area.getY(), w = area.getWidth(), h = area.getHeight();
     const int iw = juce::jmax (0, w - 22);
@@ -208,7 +189,7 @@ void PedalsModal::layOutPedal (PedalSlot& pedal, juce::Rectangle<int> area)
     pedal.footswitch.setBounds (x + 11 + (iw - 42) / 2, y + 141 + (juce::jmax (42, ih - 128) - 42) / 2, 42, 42);
 }
 
-void PedalsModal::paint (juce::Graphics& g)
+void PedalboardOverlay::paint (juce::Graphics& g)
 {
     g.fillAll (juce::Colours::black.withAlpha (0.9f));
 
@@ -269,7 +250,7 @@ void PedalsModal::paint (juce::Graphics& g)
         paintPedal (g, pedal);
 }
 
-void PedalsModal::paintPedal (juce::Graphics& g, const PedalSlot& pedal) const
+void PedalboardOverlay::paintPedal (juce::Graphics& g, const PedalSlot& pedal) const
 {
     if (pedal.bounds.getWidth() <= 0 || pedal.bounds.getHeight() <= 0)
         return;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Overlay.h"
+#include "ParameterSlider.h"
 #include "VirtualAmplifierProcessor.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -7,19 +9,18 @@
 #include <array>
 #include <functional>
 #include <memory>
-#include <vector>
 
 // The pedalboard laid over the whole editor. It owns no audio state: every knob and footswitch
 // is bound to a processor parameter, so it can be destroyed on close and rebuilt on open.
-class PedalsModal : public juce::Component
+class PedalboardOverlay : public Overlay
 {
 public:
     static constexpr int numPedals = 6;
     static constexpr int maxKnobsPerPedal = 3;
 
-    PedalsModal (VirtualAmplifierProcessor& processor, juce::LookAndFeel* knobLookAndFeel,
+    PedalboardOverlay (VirtualAmplifierProcessor& processor, juce::LookAndFeel* knobLookAndFeel,
                  std::function<void()> onClose);
-    ~PedalsModal() override;
+    ~PedalboardOverlay() override;
 
     void paint (juce::Graphics&) override;
     void resized() override;
@@ -39,7 +40,7 @@ private:
     struct KnobSlot
     {
         juce::Label label;
-        juce::Slider knob;
+        ParameterSlider knob;
     };
 
     struct PedalSlot
@@ -62,12 +63,10 @@ private:
 
     VirtualAmplifierProcessor& processor;
     juce::LookAndFeel* knobLookAndFeel;
-    std::function<void()> onClose;
     std::unique_ptr<InvisibleToggleLAF> toggleLookAndFeel;
     juce::Label titleLabel;
     juce::TextButton closeButton;
     std::array<PedalSlot, numPedals> pedals;
-    std::vector<std::unique_ptr<juce::AudioProcessorValueTreeState::SliderAttachment>> knobAttachments;
 
-    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PedalsModal)
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PedalboardOverlay)
 };
