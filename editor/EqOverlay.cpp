@@ -1,5 +1,7 @@
 #include "EqOverlay.h"
 
+#include "ChangeGestures.h"
+
 namespace
 {
     juce::Font sansSerif (float height, int style)
@@ -21,8 +23,8 @@ namespace
 }
 
 EqOverlay::EqOverlay (VirtualAmplifierProcessor& processorToUse, juce::LookAndFeel* buttonLookAndFeelToUse,
-                  std::function<void()> onCloseToUse)
-    : Overlay (std::move (onCloseToUse)),
+                      std::function<void()> onCloseToUse)
+    : Overlay ("Cabinet EQ", std::move (onCloseToUse)),
       processor (processorToUse),
       buttonLookAndFeel (buttonLookAndFeelToUse)
 {
@@ -53,7 +55,8 @@ EqOverlay::EqOverlay (VirtualAmplifierProcessor& processorToUse, juce::LookAndFe
         band.label.setInterceptsMouseClicks (false, false);
         addAndMakeVisible (band.label);
 
-        band.slider.attach (state, parameterID, juce::Slider::LinearVertical, nullptr);
+        band.slider.attach (state, parameterID, juce::Slider::LinearVertical, nullptr, this);
+        band.slider.setDescription ("Gain of the " + band.label.getText() + " band of the cabinet equaliser");
         band.slider.setColour (juce::Slider::thumbColourId, bandColour);
         band.slider.setColour (juce::Slider::trackColourId, juce::Colour (0xff2a2a2a));
         band.slider.setColour (juce::Slider::backgroundColourId, juce::Colour (0xff141414));
@@ -62,11 +65,15 @@ EqOverlay::EqOverlay (VirtualAmplifierProcessor& processorToUse, juce::LookAndFe
 
     addAndMakeVisible (flatButton);
     flatButton.onClick = [this] { setAllBandsFlat(); };
+    flatButton.setTitle ("FLAT");
+    flatButton.setDescription ("Sets every band to 0 dB");
     if (buttonLookAndFeel != nullptr)
         flatButton.setLookAndFeel (buttonLookAndFeel);
 
     addAndMakeVisible (closeButton);
     closeButton.onClick = [this] { requestClose(); };
+    closeButton.setTitle ("FECHAR");
+    closeButton.setDescription ("Closes the cabinet equaliser");
     if (buttonLookAndFeel != nullptr)
         closeButton.setLookAndFeel (buttonLookAndFeel);
 }
@@ -81,7 +88,7 @@ void EqOverlay::setAllBandsFlat()
 {
     for (const auto* parameterID : ParamIDs::eqBands)
         if (auto* parameter = processor.parameterState.getParameter (parameterID))
-            parameter->setValueNotifyingHost (parameter->convertTo0to1 (0.0f));
+            ChangeGestures::setAsGesture (*parameter, parameter->convertTo0to1 (0.0f));
 }
 
 void EqOverlay::resized()

@@ -12,4 +12,7 @@ public:
     // Rotary knobs have no track.
     void drawLinearSliderBackground (juce::Graphics&, int, int, int, int, float, float, float,
                                      juce::Slider::SliderStyle, juce::Slider&) override {}
+
+    // The value bubble sits above the knob, not over its neighbour.
+    int getSliderPopupPlacement (juce::Slider&) override { return juce::BubbleComponent::above; }
 };

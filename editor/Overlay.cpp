@@ -1,8 +1,10 @@
 #include "Overlay.h"
 
-Overlay::Overlay (std::function<void()> onCloseToUse)
+Overlay::Overlay (const juce::String& title, std::function<void()> onCloseToUse)
     : onClose (std::move (onCloseToUse))
 {
+    setTitle (title);
+    setFocusContainerType (FocusContainerType::keyboardFocusContainer);
 }
 
 void Overlay::requestClose()

@@ -48,8 +48,8 @@ namespace
 }
 
 PedalboardOverlay::PedalboardOverlay (VirtualAmplifierProcessor& processorToUse, juce::LookAndFeel* knobLookAndFeelToUse,
-                          std::function<void()> onCloseToUse)
-    : Overlay (std::move (onCloseToUse)),
+                                      std::function<void()> onCloseToUse)
+    : Overlay ("Pedalboard", std::move (onCloseToUse)),
       processor (processorToUse),
       knobLookAndFeel (knobLookAndFeelToUse),
       toggleLookAndFeel (std::make_unique<InvisibleToggleLAF>())
@@ -91,6 +91,9 @@ PedalboardOverlay::PedalboardOverlay (VirtualAmplifierProcessor& processorToUse,
         pedal.footswitch.onClick = [this] { repaint(); };
         pedal.footswitchAttachment = std::make_unique<juce::AudioProcessorValueTreeState::ButtonAttachment> (
             state, description.onParameterID, pedal.footswitch);
+        if (auto* parameter = state.getParameter (description.onParameterID))
+            pedal.footswitch.setTitle (parameter->getName (64));
+        pedal.footswitch.setDescription (juce::String ("Switches the ") + description.name + " pedal on and off");
 
         for (const auto& knobDescription : description.knobs)
         {
@@ -107,7 +110,8 @@ PedalboardOverlay::PedalboardOverlay (VirtualAmplifierProcessor& processorToUse,
             addAndMakeVisible (slot.label);
 
             slot.knob.attach (state, knobDescription.parameterID, juce::Slider::RotaryHorizontalVerticalDrag,
-                              knobLookAndFeel);
+                              knobLookAndFeel, this);
+            slot.knob.setDescription (juce::String (knobDescription.label) + " knob of the " + description.name + " pedal");
             addAndMakeVisible (slot.knob);
         }
     }
@@ -117,6 +121,8 @@ PedalboardOverlay::PedalboardOverlay (VirtualAmplifierProcessor& processorToUse,
     closeButton.setColour (juce::TextButton::buttonColourId, juce::Colour (0xff241f1a));
     closeButton.setColour (juce::TextButton::textColourOffId, juce::Colour (0xffd8cdb8));
     closeButton.onClick = [this] { requestClose(); };
+    closeButton.setTitle ("CLOSE");
+    closeButton.setDescription ("Closes the pedalboard");
 }
 
 PedalboardOverlay::~PedalboardOverlay()

@@ -1,5 +1,6 @@
 #include "VirtualAmplifierEditor.h"
 
+#include "ChangeGestures.h"
 #include "EditorColours.h"
 #include "EditorFonts.h"
 #include "EqOverlay.h"
@@ -14,6 +15,16 @@ namespace
 constexpr float knobCentre (int k) { return (399.5f + 65.0f * (float) k) / 1080.0f; }
 constexpr int numKnobs = 7;
 constexpr const char* knobCaptions[numKnobs] { "BASS", "MID", "TREBLE", "OVERDRIVE", "PRESENCE", "MASTER", "GATE" };
+
+// The default size, and the smallest at which no control covers another and the captions
+// stay apart (the right-hand column needs 723 x 243; the pedalboard's footswitches and
+// three-knob rows need about 960 x 334).
+constexpr int defaultWidth = 1280, defaultHeight = 480;
+constexpr int minimumWidth = 960, minimumHeight = 360;
+
+// Captions keep their size from the default width up and shrink with narrower windows, where
+// the knobs move closer together.
+float captionScale (int width) { return juce::jmin (1.0f, (float) width / (float) defaultWidth); }
 
 constexpr float powerSwitchCentre = 0.2766798f;
 constexpr float cleanSwitchCentre = 0.3083004f;
@@ -38,13 +49,18 @@ VirtualAmplifierEditor::VirtualAmplifierEditor (VirtualAmplifierProcessor& p)
     backgroundImage = juce::ImageCache::getFromMemory (BinaryData::amp_background_png,
                                                        BinaryData::amp_background_pngSize);
 
-    for (auto [knob, id] : { std::pair<ParameterSlider*, const char*> { &bassKnob, ParamIDs::bass },
-                             { &midKnob, ParamIDs::mid },           { &trebleKnob, ParamIDs::treble },
-                             { &driveKnob, ParamIDs::drive },       { &presenceKnob, ParamIDs::presence },
-                             { &masterKnob, ParamIDs::master },     { &gateKnob, ParamIDs::gate } })
     {
-        knob->attach (processor.parameterState, id, juce::Slider::RotaryHorizontalVerticalDrag, &knobLookAndFeel);
-        addAndMakeVisible (*knob);
+        ParameterSlider* knobs[numKnobs] { &bassKnob, &midKnob, &trebleKnob, &driveKnob, &presenceKnob, &masterKnob, &gateKnob };
+        const char* ids[numKnobs] { ParamIDs::bass, ParamIDs::mid, ParamIDs::treble, ParamIDs::drive,
+                                    ParamIDs::presence, ParamIDs::master, ParamIDs::gate };
+
+        for (int k = 0; k < numKnobs; ++k)
+        {
+            knobs[k]->attach (processor.parameterState, ids[k], juce::Slider::RotaryHorizontalVerticalDrag,
+                              &knobLookAndFeel, this);
+            knobs[k]->setDescription (juce::String (knobCaptions[k]) + " knob of the amplifier");
+            addAndMakeVisible (*knobs[k]);
+        }
     }
 
     for (auto [lever, id] : { std::pair<juce::ToggleButton*, const char*> { &powerSwitch, ParamIDs::power },
@@ -60,9 +76,19 @@ VirtualAmplifierEditor::VirtualAmplifierEditor (VirtualAmplifierProcessor& p)
     // Attachments also call onClick, so the pilot lamp follows power changes from anywhere.
     powerSwitch.onClick = [this] { repaint(); };
     cleanSwitch.onClick = [this] { repaint(); };
+    powerSwitch.setTitle ("Power");
+    powerSwitch.setDescription ("Switches the amplifier on and off");
+    cleanSwitch.setTitle ("Clean");
+    cleanSwitch.setDescription ("Lever up for the clean channel, down for crunch");
 
     resetButton.setLookAndFeel (&buttonLookAndFeel);
-    resetButton.onClick = [this] { processor.resetAllParameters(); };
+    resetButton.onClick = [this]
+    {
+        const ChangeGestures::Scope gestures (processor.getParameters());
+        processor.resetAllParameters();
+    };
+    resetButton.setTitle ("RESET");
+    resetButton.setDescription ("Returns every control to its default");
     addAndMakeVisible (resetButton);
 
     // Cabinet block: the selector works in cabinet indexes, never in item IDs.
@@ -77,9 +103,17 @@ VirtualAmplifierEditor::VirtualAmplifierEditor (VirtualAmplifierProcessor& p)
         cabinetSelector.setColour (juce::ComboBox::textColourId, juce::Colours::white);
         cabinetSelector.setColour (juce::ComboBox::outlineColourId, juce::Colour (0xFF555555));
         cabinetSelector.setColour (juce::ComboBox::arrowColourId, juce::Colour (0xFFCCCCCC));
-        cabinetSelector.setColour (juce::PopupMenu::backgroundColourId, juce::Colour (0xFF1A1A1A));
-        cabinetSelector.setColour (juce::PopupMenu::textColourId, juce::Colours::white);
-        cabinetSelector.setColour (juce::PopupMenu::highlightedBackgroundColourId, juce::Colour (0xFF3A5A3A));
+
+        // The open list is drawn by the selector's look-and-feel with that look-and-feel's own
+        // colours, not the selector's: they are set there.
+        cabinetMenuLookAndFeel.setColour (juce::PopupMenu::backgroundColourId, juce::Colour (0xFF1A1A1A));
+        cabinetMenuLookAndFeel.setColour (juce::PopupMenu::textColourId, juce::Colours::white);
+        cabinetMenuLookAndFeel.setColour (juce::PopupMenu::highlightedBackgroundColourId, juce::Colour (0xFF3A5A3A));
+        cabinetMenuLookAndFeel.setColour (juce::PopupMenu::highlightedTextColourId, juce::Colours::white);
+        cabinetSelector.setLookAndFeel (&cabinetMenuLookAndFeel);
+
+        cabinetSelector.setTitle ("Cabinet");
+        cabinetSelector.setDescription ("Speaker cabinet voicing, or Custom IR for a loaded impulse response");
 
         cabinetSelector.onChange = [this, numCabinets = names.size()]
         {
@@ -95,11 +129,15 @@ VirtualAmplifierEditor::VirtualAmplifierEditor (VirtualAmplifierProcessor& p)
     eqButton.setLookAndFeel (&buttonLookAndFeel);
     eqButton.setButtonText ("EQ");
     eqButton.onClick = [this] { openEqOverlay(); };
+    eqButton.setTitle ("EQ");
+    eqButton.setDescription ("Opens the cabinet equaliser");
     addAndMakeVisible (eqButton);
 
     pedalsButton.setLookAndFeel (&pedalsButtonLookAndFeel);
     pedalsButton.setButtonText ("PEDALS");
     pedalsButton.onClick = [this] { openPedalOverlay(); };
+    pedalsButton.setTitle ("PEDALS");
+    pedalsButton.setDescription ("Opens the pedalboard");
     addAndMakeVisible (pedalsButton);
 
     outputLabel.setText ("OUTPUT", juce::dontSendNotification);
@@ -114,10 +152,11 @@ VirtualAmplifierEditor::VirtualAmplifierEditor (VirtualAmplifierProcessor& p)
     addAndMakeVisible (outputLabel);
     addAndMakeVisible (inputLabel);
 
-    for (auto [fader, id] : { std::pair<ParameterSlider*, const char*> { &outputSlider, ParamIDs::output },
-                              { &inputSlider, ParamIDs::input } })
+    for (auto [fader, id, caption] : { std::tuple<ParameterSlider*, const char*, const char*> { &outputSlider, ParamIDs::output, "OUTPUT" },
+                                       { &inputSlider, ParamIDs::input, "INPUT" } })
     {
-        fader->attach (processor.parameterState, id, juce::Slider::LinearHorizontal, &sliderLookAndFeel);
+        fader->attach (processor.parameterState, id, juce::Slider::LinearHorizontal, &sliderLookAndFeel, this);
+        fader->setDescription (juce::String (caption) + " level fader");
         addAndMakeVisible (*fader);
     }
 
@@ -125,22 +164,32 @@ VirtualAmplifierEditor::VirtualAmplifierEditor (VirtualAmplifierProcessor& p)
     outputUpButton.onClick = [this] { nudgeOutputGain (1.0f); };
     inputDownButton.onClick = [this] { nudgeInputGain (-1.0f); };
     inputUpButton.onClick = [this] { nudgeInputGain (1.0f); };
-    for (auto* step : { &outputDownButton, &outputUpButton, &inputDownButton, &inputUpButton })
+    for (auto [step, title, description] : {
+             std::tuple<juce::TextButton*, const char*, const char*> { &outputDownButton, "Output -", "Lowers the output level by 1 dB" },
+             { &outputUpButton, "Output +", "Raises the output level by 1 dB" },
+             { &inputDownButton, "Input -", "Lowers the input level by 1 dB" },
+             { &inputUpButton, "Input +", "Raises the input level by 1 dB" } })
     {
         step->setLookAndFeel (&buttonLookAndFeel);
+        step->setTitle (title);
+        step->setDescription (description);
         addAndMakeVisible (*step);
     }
 
     loadIrButton.setLookAndFeel (&buttonLookAndFeel);
     loadIrButton.onClick = [this] { chooseImpulseResponse(); };
+    loadIrButton.setTitle ("LOAD IR");
+    loadIrButton.setDescription ("Loads an impulse response from a WAV file as the cabinet");
     addAndMakeVisible (loadIrButton);
 
     addAndMakeVisible (levelMeter);
 
-    setSize (1280, 480);
+    setSize (defaultWidth, defaultHeight);
     setResizable (true, true);
-    setResizeLimits (640, 155, 3000, 1500);
+    setResizeLimits (minimumWidth, minimumHeight, 3000, 1500);
     startTimerHz (30);
+
+    addMouseListener (this, true);
 
     // A freshly opened editor always starts with the reverb pedal off.
     processor.resetReverb();
@@ -152,7 +201,7 @@ VirtualAmplifierEditor::~VirtualAmplifierEditor()
 
     // The sliders let go of theirs themselves.
     for (auto* control : std::initializer_list<juce::Component*> {
-             &powerSwitch, &cleanSwitch, &loadIrButton, &resetButton, &pedalsButton, &eqButton,
+             &powerSwitch, &cleanSwitch, &cabinetSelector, &loadIrButton, &resetButton, &pedalsButton, &eqButton,
              &outputDownButton, &outputUpButton, &inputDownButton, &inputUpButton })
         control->setLookAndFeel (nullptr);
 }
@@ -166,7 +215,7 @@ void VirtualAmplifierEditor::nudgeGain (const juce::String& parameterID, float s
         return;
 
     const float value = juce::jlimit (minGainDb, maxGainDb, rawValue->load() + stepDb);
-    parameter->setValueNotifyingHost (parameter->convertTo0to1 (value));
+    ChangeGestures::setAsGesture (*parameter, parameter->convertTo0to1 (value));
 }
 
 void VirtualAmplifierEditor::nudgeInputGain (float stepDb)  { nudgeGain (ParamIDs::input, stepDb); }
@@ -188,6 +237,9 @@ juce::Rectangle<int> VirtualAmplifierEditor::leverCaptionArea (int width, int he
     return { (int) (w * centre - 30.0f), (int) y, 60, 20 };
 }
 
+juce::Font VirtualAmplifierEditor::knobCaptionFont (int width)  { return EditorFonts::arialBold (11.0f * captionScale (width)); }
+juce::Font VirtualAmplifierEditor::leverCaptionFont (int width) { return EditorFonts::arialBold (10.0f * captionScale (width)); }
+
 void VirtualAmplifierEditor::paint (juce::Graphics& g)
 {
     g.fillAll (EditorColours::windowFill);
@@ -199,12 +251,12 @@ void VirtualAmplifierEditor::paint (juce::Graphics& g)
     drawPilotLamp (g, pilotLampX, leverRow, powerSwitch.getToggleState());
 
     g.setColour (EditorColours::engravingColour);
-    g.setFont (EditorFonts::arialBold (11.0f));
+    g.setFont (knobCaptionFont (getWidth()));
     for (int k = 0; k < numKnobs; ++k)
         g.drawText (knobCaptions[k], knobCaptionArea (getWidth(), getHeight(), k), juce::Justification::centred, false);
 
     // The clean switch's lever up is the clean channel, down the crunch channel.
-    g.setFont (EditorFonts::arialBold (10.0f));
+    g.setFont (leverCaptionFont (getWidth()));
     g.drawText ("CLEAN", leverCaptionArea (getWidth(), getHeight(), cleanSwitchCentre, false), juce::Justification::centred, true);
     g.drawText ("CRUNCH", leverCaptionArea (getWidth(), getHeight(), cleanSwitchCentre, true), juce::Justification::centred, true);
     g.drawText ("POWER", leverCaptionArea (getWidth(), getHeight(), powerSwitchCentre, false), juce::Justification::centred, true);
@@ -331,7 +383,8 @@ void VirtualAmplifierEditor::chooseImpulseResponse()
 }
 
 template <typename OverlayType, typename MakeOverlay>
-void VirtualAmplifierEditor::openOverlay (std::unique_ptr<OverlayType>& overlay, MakeOverlay&& make)
+void VirtualAmplifierEditor::openOverlay (std::unique_ptr<OverlayType>& overlay, juce::Component& opener,
+                                          MakeOverlay&& make)
 {
     // An open overlay is only brought forward: it keeps what it shows.
     if (overlay != nullptr)
@@ -340,32 +393,100 @@ void VirtualAmplifierEditor::openOverlay (std::unique_ptr<OverlayType>& overlay,
     }
     else
     {
-        overlay = make ([this, &overlay] { closeOverlay (overlay); });
+        overlay = make ([this, &overlay, &opener] { closeOverlay (overlay, opener); });
         addAndMakeVisible (*overlay);
     }
 
     resized();
+    keepFocusOnTopOverlay();
 }
 
 // The overlays ask to be closed from inside their own click handlers, so the destruction is
 // posted: nothing of the overlay (its button, its callback) may be freed while it is running.
 template <typename OverlayType>
-void VirtualAmplifierEditor::closeOverlay (std::unique_ptr<OverlayType>& overlay)
+void VirtualAmplifierEditor::closeOverlay (std::unique_ptr<OverlayType>& overlay, juce::Component& opener)
 {
     juce::MessageManager::callAsync ([safeThis = juce::Component::SafePointer<VirtualAmplifierEditor> (this),
-                                      &overlay, closing = overlay.get()]
+                                      &overlay, &opener, closing = overlay.get()]
     {
-        if (safeThis != nullptr && closing != nullptr && overlay.get() == closing)
-        {
-            overlay.reset();
-            safeThis->resized();
-        }
+        if (safeThis == nullptr || closing == nullptr || overlay.get() != closing)
+            return;
+
+        overlay.reset();
+        safeThis->resized();
+        safeThis->keepFocusOnTopOverlay();
+
+        // Back on the face, the focus goes to the button that opened the overlay, not to
+        // whichever control the framework picks first.
+        if (safeThis->topOverlay() == nullptr && safeThis->hasKeyboardFocus (true))
+            opener.grabKeyboardFocus();
     });
+}
+
+juce::Component* VirtualAmplifierEditor::topOverlay() const
+{
+    if (eqOverlay != nullptr)
+        return eqOverlay.get();
+
+    return pedalOverlay.get();
+}
+
+// An overlay is a keyboard focus container, so Tab cycles inside it. It takes the focus when
+// it opens, and what lies under it is hidden from screen readers until it closes.
+void VirtualAmplifierEditor::keepFocusOnTopOverlay()
+{
+    auto* top = topOverlay();
+
+    for (auto* child : getChildren())
+        child->setAccessible (top == nullptr || child == top || child->isAlwaysOnTop());
+
+    if (top != nullptr && ! top->hasKeyboardFocus (true))
+        top->grabKeyboardFocus();
+}
+
+bool VirtualAmplifierEditor::keyPressed (const juce::KeyPress& key)
+{
+    if (key == juce::KeyPress::escapeKey)
+    {
+        if (eqOverlay != nullptr)
+            closeOverlay (eqOverlay, eqButton);
+        else if (pedalOverlay != nullptr)
+            closeOverlay (pedalOverlay, pedalsButton);
+        else
+            return false;
+
+        return true;
+    }
+
+    // Tab moves the focus as the framework would; the control it lands on shows the
+    // framework's focus outline, which a mouse click does not (see mouseDown).
+    if (key.isKeyCode (juce::KeyPress::tabKey) && ! key.getModifiers().isCommandDown())
+    {
+        if (auto* focused = getCurrentlyFocusedComponent(); focused != nullptr && isParentOf (focused))
+        {
+            focused->moveKeyboardFocusToSibling (! key.getModifiers().isShiftDown());
+
+            if (auto* now = getCurrentlyFocusedComponent())
+                now->setHasFocusOutline (true);
+
+            return true;
+        }
+    }
+
+    return false;
+}
+
+// Every click in the editor passes here as well (see the constructor): a control that takes the
+// focus from the mouse is plainly where the pointer is, so it shows no outline.
+void VirtualAmplifierEditor::mouseDown (const juce::MouseEvent& e)
+{
+    if (e.eventComponent != nullptr)
+        e.eventComponent->setHasFocusOutline (false);
 }
 
 void VirtualAmplifierEditor::openPedalOverlay()
 {
-    openOverlay (pedalOverlay, [this] (std::function<void()> onClose)
+    openOverlay (pedalOverlay, pedalsButton, [this] (std::function<void()> onClose)
     {
         return std::make_unique<PedalboardOverlay> (processor, &knobLookAndFeel, std::move (onClose));
     });
@@ -373,7 +494,7 @@ void VirtualAmplifierEditor::openPedalOverlay()
 
 void VirtualAmplifierEditor::openEqOverlay()
 {
-    openOverlay (eqOverlay, [this] (std::function<void()> onClose)
+    openOverlay (eqOverlay, eqButton, [this] (std::function<void()> onClose)
     {
         return std::make_unique<EqOverlay> (processor, &buttonLookAndFeel, std::move (onClose));
     });

@@ -31,6 +31,10 @@ public:
     void paint (juce::Graphics&) override;
     void resized() override;
 
+    // Escape closes the overlay on top; Tab shows where the focus went.
+    bool keyPressed (const juce::KeyPress&) override;
+    void mouseDown (const juce::MouseEvent&) override;
+
 private:
     void timerCallback() override;
 
@@ -42,15 +46,20 @@ private:
     void openPedalOverlay();
     void openEqOverlay();
 
-    // The one way in and out of an overlay: `make` builds it when it is not open yet.
+    // The one way in and out of an overlay: `make` builds it when it is not open yet, and the
+    // focus returns to `opener` when the last overlay closes.
     template <typename OverlayType, typename MakeOverlay>
-    void openOverlay (std::unique_ptr<OverlayType>& overlay, MakeOverlay&& make);
+    void openOverlay (std::unique_ptr<OverlayType>& overlay, juce::Component& opener, MakeOverlay&& make);
     template <typename OverlayType>
-    void closeOverlay (std::unique_ptr<OverlayType>& overlay);
+    void closeOverlay (std::unique_ptr<OverlayType>& overlay, juce::Component& opener);
+    juce::Component* topOverlay() const;
+    void keepFocusOnTopOverlay();
 
-    // Caption rectangles in editor coordinates for a window of the given size.
+    // Caption rectangles in editor coordinates for a window of the given size, and their fonts.
     static juce::Rectangle<int> knobCaptionArea (int width, int height, int knobIndex);
     static juce::Rectangle<int> leverCaptionArea (int width, int height, float centre, bool below);
+    static juce::Font knobCaptionFont (int width);
+    static juce::Font leverCaptionFont (int width);
 
     VirtualAmplifierProcessor& processor;
 
@@ -62,6 +71,7 @@ private:
     MetalButtonLookAndFeel buttonLookAndFeel;
     PedalsButtonLookAndFeel pedalsButtonLookAndFeel;
     MetalSliderLookAndFeel sliderLookAndFeel;
+    juce::LookAndFeel_V4 cabinetMenuLookAndFeel; // the framework's look, with the selector's list colours
 
     ParameterSlider bassKnob, midKnob, trebleKnob, driveKnob, presenceKnob, masterKnob, gateKnob;
 

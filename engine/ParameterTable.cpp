@@ -19,6 +19,21 @@ const char* groupId (ParameterGroup group)
     return "";
 }
 
+// The text hosts and the editor show: a knob position with one decimal ("6.5"), a level with
+// one decimal in dB ("-3.0 dB"). Knobs are the parameters that run from 0 to 10; every other
+// float parameter is a level.
+juce::AudioParameterFloatAttributes displayText (const ParameterSpec& spec)
+{
+    const bool isKnob = spec.minimum == 0.0f && spec.maximum == 10.0f;
+
+    return juce::AudioParameterFloatAttributes().withStringFromValueFunction ([isKnob] (float value, int maximumLength)
+    {
+        const float shown = std::round (value * 10.0f) / 10.0f;
+        auto text = juce::String (shown == 0.0f ? 0.0f : shown, 1) + (isKnob ? "" : " dB"); // never "-0.0"
+        return maximumLength > 0 ? text.substring (0, maximumLength) : text;
+    });
+}
+
 std::unique_ptr<juce::RangedAudioParameter> makeParameter (const ParameterSpec& spec)
 {
     const juce::ParameterID id { spec.id, ParameterTable::versionHint };
@@ -33,7 +48,10 @@ std::unique_ptr<juce::RangedAudioParameter> makeParameter (const ParameterSpec& 
         case ParameterKind::floating:
             break;
     }
-    return std::make_unique<juce::AudioParameterFloat> (id, spec.name, spec.minimum, spec.maximum, spec.defaultValue);
+    // The same range (step 0.01) as the framework's shorter constructor gives.
+    return std::make_unique<juce::AudioParameterFloat> (id, spec.name,
+                                                        juce::NormalisableRange<float> (spec.minimum, spec.maximum, 0.01f),
+                                                        spec.defaultValue, displayText (spec));
 }
 } // namespace
 

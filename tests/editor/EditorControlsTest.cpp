@@ -1,5 +1,6 @@
 // What the editor's controls do to the processor, and what the processor's state does to them.
 #include "EditorTestAccess.h"
+#include "GestureCounter.h"
 #include "ProcessorFixture.h"
 
 #include <functional>
@@ -104,6 +105,7 @@ TEST_F (EditorTest, DoubleClickAndAltClickSetTheMiddleOfTheRange)
     }
 }
 
+// Each press is one host gesture around the change, as a knob drag would be.
 TEST_F (EditorTest, StepButtonsNudgeTheGainByOneDecibelWithinItsRange)
 {
     struct Case { const char* id; float start; bool up; float expected; };
@@ -125,12 +127,55 @@ TEST_F (EditorTest, StepButtonsNudgeTheGainByOneDecibelWithinItsRange)
 
         setParam (processor, c.id, c.start);
         setParam (processor, otherId, 5.0f);
+        GestureCounter gestures (processor);
         editor_test::click (button);
 
         EXPECT_NEAR (getParam (processor, c.id), c.expected, 1.0e-4f);
+        const auto& parameter = *processor.parameterState.getParameter (c.id);
+        EXPECT_EQ (gestures.begins (parameter), 1);
+        EXPECT_EQ (gestures.ends (parameter), 1);
+        EXPECT_EQ (gestures.totalBegins(), 1);
+        EXPECT_EQ (gestures.changesOutsideGestures, 0);
         EXPECT_NEAR (fader.getValue(), c.expected, 1.0e-4);
         EXPECT_NEAR (getParam (processor, otherId), 5.0f, 1.0e-4f);
     }
+}
+
+TEST_F (EditorTest, ResetChangesEveryParameterInsideAGesture)
+{
+    setParam (processor, ParamIDs::drive, 2.0f);
+    setParam (processor, ParamIDs::cabinet, 4.0f);
+    setParam (processor, ParamIDs::eqBands[9], -6.0f);
+
+    GestureCounter gestures (processor);
+    editor_test::click (access.resetButton());
+
+    EXPECT_FLOAT_EQ (getParam (processor, ParamIDs::drive), 10.0f);
+    EXPECT_EQ (processor.getCabinetIndex(), 0);
+    EXPECT_FLOAT_EQ (getParam (processor, ParamIDs::eqBands[9]), 0.0f);
+    EXPECT_EQ (gestures.changesOutsideGestures, 0);
+    for (auto* parameter : processor.getParameters())
+    {
+        EXPECT_EQ (gestures.begins (*parameter), 1) << parameter->getName (64);
+        EXPECT_EQ (gestures.ends (*parameter), 1) << parameter->getName (64);
+    }
+}
+
+// The open list is drawn by the selector's look-and-feel, which reads the colours from itself.
+TEST_F (EditorTest, CabinetListOpensInTheFacesDarkAndGreen)
+{
+    auto& look = access.cabinetSelector().getLookAndFeel();
+    juce::Image image (juce::Image::ARGB, 200, 60, true);
+    juce::Graphics g (image);
+
+    look.drawPopupMenuBackgroundWithOptions (g, 200, 60, juce::PopupMenu::Options());
+    EXPECT_EQ (image.getPixelAt (100, 30), juce::Colour (0xFF1A1A1A));
+
+    juce::PopupMenu::Item item ("Classic British 4x12");
+    look.drawPopupMenuItemWithOptions (g, { 0, 0, 200, 24 }, true, item, juce::PopupMenu::Options());
+    EXPECT_EQ (image.getPixelAt (2, 12), juce::Colour (0xFF3A5A3A));
+    EXPECT_EQ (look.findColour (juce::PopupMenu::textColourId), juce::Colours::white);
+    EXPECT_EQ (look.findColour (juce::PopupMenu::highlightedTextColourId), juce::Colours::white);
 }
 
 struct ChangeCounter : juce::ComboBox::Listener

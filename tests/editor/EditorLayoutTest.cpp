@@ -47,12 +47,12 @@ TEST (EditorLayout, ExtremeSizesKeepEveryRectangleInsideTheWindow)
 
     auto* constrainer = editor.getConstrainer();
     ASSERT_NE (constrainer, nullptr);
-    EXPECT_EQ (constrainer->getMinimumWidth(), 640);
-    EXPECT_EQ (constrainer->getMinimumHeight(), 155);
+    EXPECT_EQ (constrainer->getMinimumWidth(), 960);
+    EXPECT_EQ (constrainer->getMinimumHeight(), 360);
     EXPECT_EQ (constrainer->getMaximumWidth(), 3000);
     EXPECT_EQ (constrainer->getMaximumHeight(), 1500);
 
-    for (auto [w, h] : { std::pair { 640, 155 }, std::pair { 3000, 1500 }, std::pair { 641, 157 } })
+    for (auto [w, h] : { std::pair { 960, 360 }, std::pair { 3000, 1500 }, std::pair { 961, 361 } })
     {
         SCOPED_TRACE (juce::String (w) + "x" + juce::String (h));
         editor.setSize (w, h);
@@ -80,6 +80,58 @@ TEST (EditorLayout, ExtremeSizesKeepEveryRectangleInsideTheWindow)
         EXPECT_GT (covering.getBlue(), covering.getRed() + 20) << covering.toDisplayString (true);
         const auto panel = image.getPixelAt (juce::roundToInt ((float) w * 0.25f), juce::roundToInt ((float) h * 0.62f));
         EXPECT_GT (panel.getBrightness(), 0.5f) << panel.toDisplayString (true);
+    }
+}
+
+// The corners of the allowed sizes: no control covers another and the captions stay apart. (The
+// cabinet panel is the drawing the selector and "EQ" sit on, not a control.)
+TEST (EditorLayout, NoControlCoversAnotherAtAnyAllowedSize)
+{
+    VirtualAmplifierProcessor processor;
+    VirtualAmplifierEditor editor (processor);
+    Access access (editor);
+
+    // Horizontal space between two captions' texts, each centred in its area.
+    auto gapBetween = [] (const juce::Font& font, const char* left, juce::Rectangle<int> leftArea,
+                          const char* right, juce::Rectangle<int> rightArea)
+    {
+        const float leftEnd = leftArea.toFloat().getCentreX() + font.getStringWidthFloat (left) * 0.5f;
+        const float rightStart = rightArea.toFloat().getCentreX() - font.getStringWidthFloat (right) * 0.5f;
+        return rightStart - leftEnd;
+    };
+
+    const char* captions[] { "BASS", "MID", "TREBLE", "OVERDRIVE", "PRESENCE", "MASTER", "GATE" };
+
+    for (auto [w, h] : { std::pair { 960, 360 }, std::pair { 1280, 480 }, std::pair { 960, 1500 },
+                         std::pair { 3000, 360 }, std::pair { 3000, 1500 } })
+    {
+        SCOPED_TRACE (juce::String (w) + "x" + juce::String (h));
+        editor.setSize (w, h);
+
+        juce::Array<juce::Component*> controls;
+        for (auto* child : editor.getChildren())
+            if (child != &access.cabinetPanel() && ! child->isAlwaysOnTop()) // the resize corner
+                controls.add (child);
+        ASSERT_EQ (controls.size(), 23);
+
+        auto describe = [] (juce::Component* c)
+        {
+            const auto* label = dynamic_cast<juce::Label*> (c);
+            return (label != nullptr ? label->getText() : c->getTitle()) + " at " + c->getBounds().toString();
+        };
+
+        for (int i = 0; i < controls.size(); ++i)
+            for (int j = i + 1; j < controls.size(); ++j)
+                EXPECT_FALSE (controls[i]->getBounds().intersects (controls[j]->getBounds()))
+                    << describe (controls[i]) << " and " << describe (controls[j]);
+
+        const auto knobFont = Access::knobCaptionFont (w);
+        for (int k = 0; k + 1 < 7; ++k)
+            EXPECT_GE (gapBetween (knobFont, captions[k], Access::knobCaptionArea (w, h, k),
+                                   captions[k + 1], Access::knobCaptionArea (w, h, k + 1)), 3.0f) << captions[k];
+
+        EXPECT_GE (gapBetween (Access::leverCaptionFont (w), "POWER", Access::leverCaptionArea (w, h, 0.2766798f, false),
+                               "CLEAN", Access::leverCaptionArea (w, h, 0.3083004f, false)), 2.0f);
     }
 }
 

@@ -1,5 +1,6 @@
 // Not a test: paints the editor (and, opened from its own buttons, both overlays) at a few
 // window sizes and writes PNG files, for comparing the drawing before and after a change.
+// "drag-*" pictures show the value bubble of a knob, a fader and an EQ band held by the mouse.
 //   editor_snapshots DIR [WIDTHxHEIGHT ...]
 #include "VirtualAmplifierEditor.h"
 
@@ -23,6 +24,31 @@ juce::Button* findButton (juce::Component& root, const juce::String& text)
             return found;
     }
     return nullptr;
+}
+
+juce::Slider* findSlider (juce::Component& root, const juce::String& title)
+{
+    for (auto* child : root.getChildren())
+    {
+        if (auto* slider = dynamic_cast<juce::Slider*> (child); slider != nullptr && slider->getTitle() == title)
+            return slider;
+        if (auto* found = findSlider (*child, title))
+            return found;
+    }
+    return nullptr;
+}
+
+// A press as the mouse gives it, at `relativeY` of the slider's height: the drag has begun and
+// the bubble shows.
+void pressMouseOn (juce::Slider& slider, float relativeY = 0.5f)
+{
+    const juce::Point<float> centre ((float) slider.getWidth() * 0.5f, (float) slider.getHeight() * relativeY);
+    const auto now = juce::Time::getCurrentTime();
+    slider.mouseDown (juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), centre,
+                                        juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier),
+                                        juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation,
+                                        juce::MouseInputSource::defaultRotation, juce::MouseInputSource::defaultTiltX,
+                                        juce::MouseInputSource::defaultTiltY, &slider, &slider, now, centre, now, 1, false));
 }
 
 bool write (juce::Component& c, const juce::File& file)
@@ -64,6 +90,15 @@ int main (int argc, char** argv)
 
         ok = write (editor, directory.getChildFile ("main-" + tag + ".png")) && ok;
 
+        for (auto [title, name] : { std::pair { "Overdrive", "knob" }, std::pair { "Output", "fader" } })
+            if (auto* slider = findSlider (editor, title))
+            {
+                pressMouseOn (*slider);
+                ok = write (editor, directory.getChildFile ("drag-" + juce::String (name) + "-" + tag + ".png")) && ok;
+                slider->mouseUp ({ juce::Desktop::getInstance().getMainMouseSource(), {}, {}, 0, 0, 0, 0, 0,
+                                   slider, slider, juce::Time(), {}, juce::Time(), 1, false });
+            }
+
         for (auto [button, name] : { std::pair { "PEDALS", "pedals" }, std::pair { "EQ", "eq" } })
             if (auto* b = findButton (editor, button))
             {
@@ -71,6 +106,12 @@ int main (int argc, char** argv)
                 while (juce::dispatchNextMessageOnSystemQueue (true)) {}
                 ok = write (editor, directory.getChildFile (juce::String (name) + "-" + tag + ".png")) && ok;
             }
+
+        if (auto* band = findSlider (editor, "EQ 3"))
+        {
+            pressMouseOn (*band, 0.35f);
+            ok = write (editor, directory.getChildFile ("drag-eq-" + tag + ".png")) && ok;
+        }
     }
 
     std::cout << (ok ? "written to " : "could not write to ") << directory.getFullPathName() << "\n";

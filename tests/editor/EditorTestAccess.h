@@ -31,6 +31,7 @@ struct VirtualAmplifierEditorTestAccess
     juce::TextButton& eqButton() const { return editor.eqButton; }
     juce::TextButton& loadIrButton() const { return editor.loadIrButton; }
     juce::ComboBox& cabinetSelector() const { return editor.cabinetSelector; }
+    CabinetBlockPanel& cabinetPanel() const { return editor.cabinetPanel; }
     juce::Slider& inputSlider() const { return editor.inputSlider; }
     juce::Slider& outputSlider() const { return editor.outputSlider; }
     juce::TextButton& inputDownButton() const { return editor.inputDownButton; }
@@ -48,6 +49,8 @@ struct VirtualAmplifierEditorTestAccess
     {
         return VirtualAmplifierEditor::leverCaptionArea (w, h, centre, below);
     }
+    static juce::Font knobCaptionFont (int w) { return VirtualAmplifierEditor::knobCaptionFont (w); }
+    static juce::Font leverCaptionFont (int w) { return VirtualAmplifierEditor::leverCaptionFont (w); }
 
     VirtualAmplifierEditor& editor;
 };
@@ -81,6 +84,28 @@ inline juce::MouseEvent mouseEventFor (juce::Component& target, juce::ModifierKe
                              juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation,
                              juce::MouseInputSource::defaultRotation, juce::MouseInputSource::defaultTiltX,
                              juce::MouseInputSource::defaultTiltY, &target, &target, now, centre, now, clicks, false);
+}
+
+// Finds a slider by its title (the parameter's name) anywhere below `root`.
+inline juce::Slider* findSlider (juce::Component& root, const juce::String& title)
+{
+    for (auto* child : root.getChildren())
+    {
+        if (auto* slider = dynamic_cast<juce::Slider*> (child); slider != nullptr && slider->getTitle() == title)
+            return slider;
+        if (auto* found = findSlider (*child, title))
+            return found;
+    }
+    return nullptr;
+}
+
+// The processor's parameter with this name, if any.
+inline juce::AudioProcessorParameter* parameterTitled (juce::AudioProcessor& processor, const juce::String& name)
+{
+    for (auto* parameter : processor.getParameters())
+        if (parameter->getName (64) == name)
+            return parameter;
+    return nullptr;
 }
 
 // Finds a button by its text anywhere below `root`.

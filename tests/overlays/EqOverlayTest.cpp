@@ -1,5 +1,6 @@
 #include "EqOverlay.h"
 
+#include "GestureCounter.h"
 #include "OverlayTestSupport.h"
 #include "ProcessorFixture.h"
 
@@ -111,13 +112,20 @@ TEST_F (EqOverlayTest, FlatSetsEveryBandToZero)
         for (int i = 0; i < EqOverlay::numBands; ++i)
             setParam (processor, ParamIDs::eqBands[(size_t) i], gains[(size_t) i]);
 
+        GestureCounter gestures (processor);
         click (*children.flat);
 
+        // Hosts record the reset as automation: one gesture per band, around its change.
         for (int i = 0; i < EqOverlay::numBands; ++i)
         {
             EXPECT_FLOAT_EQ (getParam (processor, ParamIDs::eqBands[(size_t) i]), 0.0f) << "band " << i;
             EXPECT_DOUBLE_EQ (children.sliders[(size_t) i]->getValue(), 0.0) << "band " << i;
+            const auto& parameter = *processor.parameterState.getParameter (ParamIDs::eqBands[(size_t) i]);
+            EXPECT_EQ (gestures.begins (parameter), 1) << "band " << i;
+            EXPECT_EQ (gestures.ends (parameter), 1) << "band " << i;
         }
+        EXPECT_EQ (gestures.totalBegins(), EqOverlay::numBands);
+        EXPECT_EQ (gestures.changesOutsideGestures, 0);
     }
     EXPECT_EQ (closeCalls, 0);
 }
