@@ -2,6 +2,58 @@
 
 #include "AtomicFile.h"
 
+namespace
+{
+constexpr const char* widthKey = "windowWidth";
+constexpr const char* heightKey = "windowHeight";
+}
+
+MainWindow::~MainWindow()
+{
+    // Before the framework's destructor, which stores the position and deletes the editor.
+    if (auto* settings = pluginHolder->settings.get())
+        if (auto* editor = getEditor())
+        {
+            settings->setValue (widthKey, editor->getWidth());
+            settings->setValue (heightKey, editor->getHeight());
+        }
+}
+
+juce::AudioProcessorEditor* MainWindow::getEditor() const
+{
+    auto* processor = getAudioProcessor();
+    return processor != nullptr ? processor->getActiveEditor() : nullptr;
+}
+
+void MainWindow::restoreEditorSize()
+{
+    auto* settings = pluginHolder->settings.get();
+    auto* editor = getEditor();
+    if (settings == nullptr || editor == nullptr)
+        return;
+
+    int width = settings->getIntValue (widthKey, 0);
+    int height = settings->getIntValue (heightKey, 0);
+    if (width <= 0 || height <= 0)
+        return;
+
+    // Room for the editor on the display: its user area less the title bar and borders.
+    if (const auto* display = juce::Desktop::getInstance().getDisplays().getDisplayForRect (getBounds()))
+    {
+        width = juce::jmin (width, display->userArea.getWidth() - (getWidth() - editor->getWidth()));
+        height = juce::jmin (height, display->userArea.getHeight() - (getHeight() - editor->getHeight()));
+    }
+
+    if (auto* limits = editor->getConstrainer())
+    {
+        width = juce::jlimit (limits->getMinimumWidth(), limits->getMaximumWidth(), width);
+        height = juce::jlimit (limits->getMinimumHeight(), limits->getMaximumHeight(), height);
+    }
+
+    // The window follows its content.
+    editor->setSize (width, height);
+}
+
 void MainWindow::buttonClicked (juce::Button*)
 {
     juce::PopupMenu menu;

@@ -4,15 +4,23 @@
 #include <juce_audio_plugin_client/Standalone/juce_StandaloneFilterWindow.h>
 
 // The framework's standalone window with its Options menu unchanged, except that "Save current
-// state..." replaces the chosen file only once the whole state is written.
+// state..." replaces the chosen file only once the whole state is written. It also remembers the
+// editor's size in the settings file ("windowWidth", "windowHeight"), beside the position the
+// framework keeps.
 class MainWindow : public juce::StandaloneFilterWindow
 {
 public:
     using juce::StandaloneFilterWindow::StandaloneFilterWindow;
+    ~MainWindow() override;
+
+    // Gives the editor its size from the last run: within its limits, and no larger than the
+    // display the window is on. Missing or unreadable values leave the default size.
+    void restoreEditorSize();
 
 private:
     void buttonClicked (juce::Button*) override;
     void saveStateToChosenFile();
+    juce::AudioProcessorEditor* getEditor() const;
 
     std::unique_ptr<juce::FileChooser> stateChooser;
 };

@@ -53,10 +53,15 @@ public:
         if (! muteWasSaved)
             mainWindow->getPluginHolder()->getMuteInputValue().setValue (false);
 
-        // The wrapper clamps a saved position with the window's size before its content has
-        // settled; clamp again with the final size so no edge hangs off the display.
+        mainWindow->restoreEditorSize();
+
+        // The wrapper places the window before its content has settled and before the saved
+        // size is back: clamp a saved position again with the final size so no edge hangs off
+        // the display, or centre the window again.
         if (settings->getIntValue ("windowX", -100) != -100 && settings->getIntValue ("windowY", -100) != -100)
             keepOnDisplay (*mainWindow);
+        else
+            mainWindow->centreWithSize (mainWindow->getWidth(), mainWindow->getHeight());
 
         AppIdentity::applyWindowIcon (*mainWindow);
         mainWindow->setVisible (true);

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # End to end: the real application under Xvfb on a dummy JACK server. A tone sent into its
 # first input alone (a guitar) must come out of both outputs at the same level on a first
-# start (input not muted, one guitar heard on both sides), closing the window
-# must store the state, and the next start must restore it.
+# start (input not muted, one guitar heard on both sides), closing the window must store the
+# state and the window's size, and the next start must restore them.
 # usage: standalone_jack_test.sh APP PROBE
 set -euo pipefail
 app=$1 probe=$2
@@ -65,6 +65,7 @@ window_geometry() {
 start_app
 eval "$(window_geometry)"
 echo "first window: ${WIDTH}x${HEIGHT} at ($X, $Y)"
+frame_w=$((WIDTH - 1280)) frame_h=$((HEIGHT - 480)) # title bar and borders around the 1280x480 editor
 [ $(( (X - (1600 - WIDTH) / 2) ** 2 )) -le 400 ] && [ $(( (Y - (900 - HEIGHT) / 2) ** 2 )) -le 400 ] \
     || fail "window not centred on a first start"
 sox -n -r 48000 -c 1 "$work/tone.wav" synth 4 sine 220 vol 0.25
@@ -87,19 +88,31 @@ echo "stored drive after first close: $drive"
 grep -q 'shouldMuteInput" val="0"' "$settings" || fail "input saved as muted"
 
 grep -q 'name="windowX"' "$settings" || fail "window position not saved"
+grep -q 'name="windowWidth" val="1280"' "$settings" && grep -q 'name="windowHeight" val="480"' "$settings" \
+    || fail "window size not saved"
 
 # A changed state must survive the next start and be written back on close; a saved window
-# position off every display is brought back onto the screen.
+# larger than the display, off every display, comes back filling the screen and no more.
 "$probe" set "$settings" drive 3.5
 sed -i -e 's/name="windowX" val="[-0-9]*"/name="windowX" val="5000"/' \
-       -e 's/name="windowY" val="[-0-9]*"/name="windowY" val="4000"/' "$settings"
+       -e 's/name="windowY" val="[-0-9]*"/name="windowY" val="4000"/' \
+       -e 's/name="windowWidth" val="[-0-9]*"/name="windowWidth" val="3000"/' \
+       -e 's/name="windowHeight" val="[-0-9]*"/name="windowHeight" val="1500"/' "$settings"
 start_app
 eval "$(window_geometry)"
 echo "restored window: ${WIDTH}x${HEIGHT} at ($X, $Y)"
 [ $((X + WIDTH)) -le 1600 ] && [ $((Y + HEIGHT)) -le 900 ] && [ "$X" -ge 0 ] && [ "$Y" -ge 0 ] \
     || fail "saved position not clamped onto the display"
+[ "$WIDTH" = 1600 ] && [ "$HEIGHT" = 900 ] || fail "saved size not restored within the display"
+
+# The user's last size is what the next start gets.
+xdotool windowsize "$(xdotool search --onlyvisible --name "^Brontal$" | head -n1)" 1100 500
+wait_for 5 sh -c "xdotool getwindowgeometry $(xdotool search --onlyvisible --name '^Brontal$' | head -n1) | grep -q 1100x500"
 close_app
 drive=$("$probe" read "$settings" drive)
 echo "stored drive after second run: $drive"
 [ "$drive" = 3.5 ] || fail "state not restored at start (drive $drive)"
+grep -q "name=\"windowWidth\" val=\"$((1100 - frame_w))\"" "$settings" \
+    && grep -q "name=\"windowHeight\" val=\"$((500 - frame_h))\"" "$settings" \
+    || fail "resized window not saved ($(grep -o 'name="window[WH][a-z]*" val="[0-9]*"' "$settings" | tr '\n' ' '))"
 echo "PASS"
