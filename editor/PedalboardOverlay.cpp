@@ -63,6 +63,7 @@ PedalboardOverlay::PedalboardOverlay (VirtualAmplifierProcessor& processorToUse,
     titleLabel.setColour (juce::Label::textColourId, juce::Colour (0xfff0e6d8));
 
     const auto table = pedalTable();
+    int focusOrder = 0; // Tab goes pedal by pedal: its knobs, then its footswitch
 
     for (size_t i = 0; i < pedals.size(); ++i)
     {
@@ -112,8 +113,11 @@ PedalboardOverlay::PedalboardOverlay (VirtualAmplifierProcessor& processorToUse,
             slot.knob.attach (state, knobDescription.parameterID, juce::Slider::RotaryHorizontalVerticalDrag,
                               knobLookAndFeel, this);
             slot.knob.setDescription (juce::String (knobDescription.label) + " knob of the " + description.name + " pedal");
+            slot.knob.setExplicitFocusOrder (++focusOrder);
             addAndMakeVisible (slot.knob);
         }
+
+        pedal.footswitch.setExplicitFocusOrder (++focusOrder);
     }
 
     addAndMakeVisible (closeButton);
@@ -122,6 +126,7 @@ PedalboardOverlay::PedalboardOverlay (VirtualAmplifierProcessor& processorToUse,
     closeButton.setColour (juce::TextButton::textColourOffId, juce::Colour (0xffd8cdb8));
     closeButton.onClick = [this] { requestClose(); };
     closeButton.setTitle ("CLOSE");
+    closeButton.setExplicitFocusOrder (++focusOrder);
     closeButton.setDescription ("Closes the pedalboard");
 }
 

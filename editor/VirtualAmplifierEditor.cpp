@@ -184,6 +184,15 @@ VirtualAmplifierEditor::VirtualAmplifierEditor (VirtualAmplifierProcessor& p)
 
     addAndMakeVisible (levelMeter);
 
+    // Tab reads the face from left to right, then the right-hand column from top to bottom.
+    int focusOrder = 0;
+    for (auto* control : std::initializer_list<juce::Component*> {
+             &resetButton, &pedalsButton, &powerSwitch, &cleanSwitch,
+             &bassKnob, &midKnob, &trebleKnob, &driveKnob, &presenceKnob, &masterKnob, &gateKnob,
+             &cabinetSelector, &eqButton, &inputDownButton, &inputSlider, &inputUpButton,
+             &outputDownButton, &outputSlider, &outputUpButton, &loadIrButton })
+        control->setExplicitFocusOrder (++focusOrder);
+
     setSize (defaultWidth, defaultHeight);
     setResizable (true, true);
     setResizeLimits (minimumWidth, minimumHeight, 3000, 1500);

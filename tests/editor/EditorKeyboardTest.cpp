@@ -90,6 +90,28 @@ TEST_F (EditorKeyboardTest, NothingUnderAnOpenOverlayCanBeReached)
     EXPECT_EQ (accessibleFaceControls(), faceChildren);
 }
 
+// Tab reads the face as a player does, left to right and then down the right-hand column, and
+// the pedalboard pedal by pedal.
+TEST_F (EditorKeyboardTest, TabFollowsThePanelsInReadingOrder)
+{
+    auto titlesInTabOrder = [] (juce::Component& container)
+    {
+        juce::StringArray titles;
+        for (auto* c : container.createKeyboardFocusTraverser()->getAllComponents (&container))
+            titles.add (c->getTitle());
+        return titles.joinIntoString (", ");
+    };
+
+    EXPECT_EQ (titlesInTabOrder (editor),
+               "RESET, PEDALS, Power, Clean, Bass, Mid, Treble, Overdrive, Presence, Master Volume, Gate, "
+               "Cabinet, EQ, Input -, Input, Input +, Output -, Output, Output +, LOAD IR");
+
+    editor_test::click (access.pedalsButton());
+    EXPECT_TRUE (titlesInTabOrder (*access.pedalOverlay()).startsWith (
+        "Comp Amount, Comp Sustain, Comp On, Boost Drive, Boost Tone, Boost On, Dist Drive"));
+    EXPECT_TRUE (titlesInTabOrder (*access.pedalOverlay()).endsWith ("Reverb Damping, Reverb On, CLOSE"));
+}
+
 // One step per key, about a hundredth of the range, as one host gesture; modified arrows and
 // other keys are left alone.
 TEST_F (EditorKeyboardTest, ArrowKeysMoveASliderOneStepAsOneGesture)
