@@ -9,9 +9,9 @@ ParameterSlider::~ParameterSlider()
 }
 
 void ParameterSlider::attach (juce::AudioProcessorValueTreeState& state, const juce::String& parameterID,
-                              SliderStyle style, juce::LookAndFeel* lookAndFeel, juce::Component* popupParent)
+                              SliderStyle style, juce::LookAndFeel* look, juce::Component* popupParent)
 {
-    setLookAndFeel (lookAndFeel);
+    setLookAndFeel (look);
     setSliderStyle (style);
     setTextBoxStyle (NoTextBox, false, 0, 0);
     setWantsKeyboardFocus (true);

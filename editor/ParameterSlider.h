@@ -28,7 +28,7 @@ public:
     // The value bubble is added to `popupParent` (the editor or an overlay), so it stays inside
     // the plug-in's window.
     void attach (juce::AudioProcessorValueTreeState& state, const juce::String& parameterID,
-                 SliderStyle style, juce::LookAndFeel* lookAndFeel, juce::Component* popupParent);
+                 SliderStyle style, juce::LookAndFeel* look, juce::Component* popupParent);
 
     // About a hundredth of the range, rounded to 1, 2 or 5 times a power of ten: 0.1 on a
     // 0-10 knob, 0.5 dB on a +-24 dB fader, 0.2 dB on an EQ band, 1 dB on the gate.

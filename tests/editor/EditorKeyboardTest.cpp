@@ -53,8 +53,7 @@ TEST_F (EditorKeyboardTest, NothingUnderAnOpenOverlayCanBeReached)
             found.addIfNotAlreadyThere (c);
             EXPECT_EQ (c->findKeyboardFocusContainer(), &container) << c->getTitle();
             for (auto* next : { traverser->getNextComponent (c), traverser->getPreviousComponent (c) })
-                if (next != nullptr)
-                    EXPECT_TRUE (container.isParentOf (next)) << c->getTitle() << " -> " << next->getTitle();
+                EXPECT_TRUE (next == nullptr || container.isParentOf (next)) << c->getTitle() << " -> " << next->getTitle();
         }
         return found;
     };
@@ -180,7 +179,9 @@ TEST_F (EditorKeyboardTest, EveryControlHasATitleAndADescription)
             EXPECT_TRUE (c->getWantsKeyboardFocus());
 
             if (button != nullptr)
+            {
                 EXPECT_TRUE (c->getTitle().contains (button->getButtonText()));
+            }
 
             if (slider != nullptr)
             {
