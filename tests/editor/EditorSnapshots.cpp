@@ -78,11 +78,11 @@ int main (int argc, char** argv)
     if (sizes.isEmpty())
         sizes.add ("1280x480");
 
-    VirtualAmplifierProcessor processor;
     bool ok = true;
 
     for (const auto& size : sizes)
     {
+        VirtualAmplifierProcessor processor; // fresh for each size: the drags move parameters
         VirtualAmplifierEditor editor (processor);
         editor.setSize (size.upToFirstOccurrenceOf ("x", false, false).getIntValue(),
                         size.fromFirstOccurrenceOf ("x", false, false).getIntValue());
