@@ -3,8 +3,8 @@
 #include "ChangeGestures.h"
 #include "EditorColours.h"
 #include "EditorFonts.h"
-#include "EqOverlay.h"
-#include "PedalboardOverlay.h"
+#include "EqModal.h"
+#include "PedalsModal.h"
 
 #include <BinaryData.h>
 
@@ -373,21 +373,47 @@ void VirtualAmplifierEditor::timerCallback()
     const int cabinetIndex = processor.getCabinetIndex();
     if (cabinetIndex != cabinetSelector.getSelectedItemIndex())
         cabinetSelector.setSelectedItemIndex (cabinetIndex, juce::dontSendNotification);
+
+    // The loaded response's name where a user looks for it, without changing the face.
+    if (const auto path = processor.getCustomImpulseResponsePath(); path != shownResponsePath)
+    {
+        shownResponsePath = path;
+        cabinetSelector.setTooltip (path.isEmpty() ? juce::String()
+                                                   : "Custom IR: " + juce::File (path).getFileName());
+    }
+
+    // A restored state whose response could not be loaded again (a host session, the app's start).
+    if (const auto problem = processor.takeRestoreProblem(); problem.isNotEmpty())
+        juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::WarningIcon, "Impulse response missing",
+                                                problem, "OK", this);
 }
 
 void VirtualAmplifierEditor::chooseImpulseResponse()
 {
-    irChooser = std::make_unique<juce::FileChooser> ("Selecionar Impulse Response (.wav)...",
-                                                     juce::File::getSpecialLocation (juce::File::userHomeDirectory),
-                                                     "*.wav", true, false, nullptr);
+    // Start where the last response came from; its path is saved with the state.
+    const auto lastResponse = juce::File (processor.getCustomImpulseResponsePath());
+    const auto folder = lastResponse.getParentDirectory().isDirectory() && lastResponse.getFullPathName().isNotEmpty()
+                            ? lastResponse.getParentDirectory()
+                            : juce::File::getSpecialLocation (juce::File::userHomeDirectory);
+
+    // Case matters on Linux: both spellings of the extension.
+    irChooser = std::make_unique<juce::FileChooser> ("Selecionar Impulse Response (.wav)...", folder,
+                                                     "*.wav;*.WAV", true, false, nullptr);
 
     // Asynchronous: the button returns at once and the chooser dies with the editor.
     irChooser->launchAsync (juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles,
                             [this] (const juce::FileChooser& chooser)
                             {
                                 const auto file = chooser.getResult();
-                                if (file.existsAsFile())
-                                    processor.loadCustomImpulseResponse (file);
+                                if (! file.existsAsFile())
+                                    return;
+
+                                // A refused file changes nothing; say why instead.
+                                if (const auto result = processor.loadCustomImpulseResponse (file); result.failed())
+                                    juce::AlertWindow::showMessageBoxAsync (
+                                        juce::MessageBoxIconType::WarningIcon, "Impulse response not loaded",
+                                        "\"" + file.getFileName() + "\" was not loaded: " + result.getErrorMessage() + ".",
+                                        "OK", this);
                             });
 }
 
@@ -497,7 +523,7 @@ void VirtualAmplifierEditor::openPedalOverlay()
 {
     openOverlay (pedalOverlay, pedalsButton, [this] (std::function<void()> onClose)
     {
-        return std::make_unique<PedalboardOverlay> (processor, &knobLookAndFeel, std::move (onClose));
+        return std::make_unique<PedalsModal> (processor, &knobLookAndFeel, std::move (onClose));
     });
 }
 
@@ -505,6 +531,6 @@ void VirtualAmplifierEditor::openEqOverlay()
 {
     openOverlay (eqOverlay, eqButton, [this] (std::function<void()> onClose)
     {
-        return std::make_unique<EqOverlay> (processor, &buttonLookAndFeel, std::move (onClose));
+        return std::make_unique<EqModal> (processor, &buttonLookAndFeel, std::move (onClose));
     });
 }

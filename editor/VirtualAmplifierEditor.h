@@ -16,8 +16,8 @@
 #include <memory>
 #include <vector>
 
-class PedalboardOverlay;
-class EqOverlay;
+class PedalsModal;
+class EqModal;
 
 // The amplifier's front panel: knobs, lever switches, pilot lamp, gain faders, output meter,
 // cabinet block, and the buttons that open the pedalboard and EQ overlays.
@@ -91,8 +91,10 @@ private:
     juce::TextButton loadIrButton { "LOAD IR" };
 
     std::unique_ptr<juce::FileChooser> irChooser;
-    std::unique_ptr<PedalboardOverlay> pedalOverlay;
-    std::unique_ptr<EqOverlay> eqOverlay;
+    juce::String shownResponsePath;
+    juce::TooltipWindow tooltips { nullptr, 700 }; // on the desktop, not among the face's controls
+    std::unique_ptr<PedalsModal> pedalOverlay;
+    std::unique_ptr<EqModal> eqOverlay;
 
     VUMeterComponent levelMeter;
 

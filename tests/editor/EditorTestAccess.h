@@ -1,7 +1,7 @@
 #pragma once
 
-#include "EqOverlay.h"
-#include "PedalboardOverlay.h"
+#include "EqModal.h"
+#include "PedalsModal.h"
 #include "VirtualAmplifierEditor.h"
 
 #include <array>
@@ -39,8 +39,8 @@ struct VirtualAmplifierEditorTestAccess
     juce::TextButton& outputDownButton() const { return editor.outputDownButton; }
     juce::TextButton& outputUpButton() const { return editor.outputUpButton; }
     VUMeterComponent& levelMeter() const { return editor.levelMeter; }
-    PedalboardOverlay* pedalOverlay() const { return editor.pedalOverlay.get(); }
-    EqOverlay* eqOverlay() const { return editor.eqOverlay.get(); }
+    PedalsModal* pedalOverlay() const { return editor.pedalOverlay.get(); }
+    EqModal* eqOverlay() const { return editor.eqOverlay.get(); }
 
     void tick() const { editor.timerCallback(); }
 

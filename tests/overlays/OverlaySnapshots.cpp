@@ -1,9 +1,9 @@
 // Paints both overlays at the editor's default size over the amplifier picture and writes
 // them as PNG files, for looking at the drawing without starting the app.
-#include "EqOverlay.h"
+#include "EqModal.h"
 #include "MetalButtonLookAndFeel.h"
 #include "MetalKnobLookAndFeel.h"
-#include "PedalboardOverlay.h"
+#include "PedalsModal.h"
 
 #include "BinaryData.h"
 
@@ -52,8 +52,8 @@ int main (int argc, char** argv)
         for (const auto* id : { ParamIDs::pedBoostOn, ParamIDs::pedChorusOn, ParamIDs::pedReverbOn })
             processor.parameterState.getParameter (id)->setValueNotifyingHost (1.0f);
 
-    PedalboardOverlay pedals (processor, &knobLook, {});
-    EqOverlay eq (processor, &buttonLook, {});
+    PedalsModal pedals (processor, &knobLook, {});
+    EqModal eq (processor, &buttonLook, {});
 
     const bool ok = writeSnapshot (pedals, directory.getChildFile ("screenshot-pedals.png"))
                  && writeSnapshot (eq, directory.getChildFile ("screenshot-eq.png"));

@@ -11,14 +11,14 @@
 
 // The post-cabinet equaliser laid over the whole editor: ten band sliders bound to the
 // processor's EQ gains, a "FLAT" reset and a close button.
-class EqOverlay : public Overlay
+class EqModal : public Overlay
 {
 public:
     static constexpr int numBands = ParamIDs::numEqBands;
 
-    EqOverlay (VirtualAmplifierProcessor& processor, juce::LookAndFeel* buttonLookAndFeel,
+    EqModal (VirtualAmplifierProcessor& processor, juce::LookAndFeel* buttonLookAndFeel,
              std::function<void()> onClose);
-    ~EqOverlay() override;
+    ~EqModal() override;
 
     void paint (juce::Graphics&) override;
     void resized() override;
@@ -41,5 +41,5 @@ private:
     std::array<EqBandSlot, numBands> bands;
     juce::Rectangle<int> bandArea;
 
-    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (EqOverlay)
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (EqModal)
 };

@@ -1,4 +1,4 @@
-#include "PedalboardOverlay.h"
+#include "PedalsModal.h"
 
 #include "OverlayTestSupport.h"
 #include "ProcessorFixture.h"
@@ -38,7 +38,7 @@ namespace
         std::vector<juce::Slider*> knobs;
     };
 
-    std::vector<PedalChildren> pedalChildren (PedalboardOverlay& overlay)
+    std::vector<PedalChildren> pedalChildren (PedalsModal& overlay)
     {
         std::vector<PedalChildren> result;
         int next = 1;
@@ -67,18 +67,18 @@ namespace
         return result;
     }
 
-    juce::TextButton& closeButtonOf (PedalboardOverlay& overlay)
+    juce::TextButton& closeButtonOf (PedalsModal& overlay)
     {
         auto buttons = childrenOf<juce::TextButton> (overlay);
         EXPECT_EQ (buttons.size(), 1u);
         return *buttons.front();
     }
 
-    struct PedalboardOverlayTest : public ::testing::Test
+    struct PedalsModalTest : public ::testing::Test
     {
         VirtualAmplifierProcessor processor;
         int closeCalls = 0;
-        std::unique_ptr<PedalboardOverlay> overlay = std::make_unique<PedalboardOverlay> (processor, nullptr, [this] { ++closeCalls; });
+        std::unique_ptr<PedalsModal> overlay = std::make_unique<PedalsModal> (processor, nullptr, [this] { ++closeCalls; });
 
         void SetUp() override
         {
@@ -89,7 +89,7 @@ namespace
     };
 }
 
-TEST_F (PedalboardOverlayTest, DefaultSizeLayout)
+TEST_F (PedalsModalTest, DefaultSizeLayout)
 {
     const auto children = pedalChildren (*overlay);
     ASSERT_EQ (children.size(), pedalCases.size());
@@ -134,7 +134,7 @@ TEST_F (PedalboardOverlayTest, DefaultSizeLayout)
     }
 }
 
-TEST_F (PedalboardOverlayTest, KnobLabelsAndBindings)
+TEST_F (PedalsModalTest, KnobLabelsAndBindings)
 {
     const std::vector<std::vector<juce::String>> labels { { "AMT", "SUST" }, { "DRIVE", "TONE" },
         { "DRIVE", "TONE", "LVL" }, { "RATE", "DEPTH", "MIX" }, { "TIME", "FDBK", "MIX" }, { "MIX", "SIZE", "DAMP" } };
@@ -157,7 +157,7 @@ TEST_F (PedalboardOverlayTest, KnobLabelsAndBindings)
 }
 
 // Every pedal knob runs 0 to 10, so the middle is 5 whatever the default (chorus rate: 3).
-TEST_F (PedalboardOverlayTest, DoubleClickAndAltClickReturnKnobsToTheMiddle)
+TEST_F (PedalsModalTest, DoubleClickAndAltClickReturnKnobsToTheMiddle)
 {
     const auto children = pedalChildren (*overlay);
     ASSERT_EQ (children.size(), pedalCases.size());
@@ -179,7 +179,7 @@ TEST_F (PedalboardOverlayTest, DoubleClickAndAltClickReturnKnobsToTheMiddle)
 }
 
 // Clicking a footswitch turns its pedal on: parameter, LED glow and a cap pressed 1.2 px lower.
-TEST_F (PedalboardOverlayTest, FootswitchClickTogglesPedalAndItsDrawing)
+TEST_F (PedalsModalTest, FootswitchClickTogglesPedalAndItsDrawing)
 {
     const auto children = pedalChildren (*overlay);
     ASSERT_EQ (children.size(), pedalCases.size());
@@ -235,7 +235,7 @@ TEST_F (PedalboardOverlayTest, FootswitchClickTogglesPedalAndItsDrawing)
     }
 }
 
-TEST_F (PedalboardOverlayTest, FootswitchFollowsParameterChangedElsewhere)
+TEST_F (PedalsModalTest, FootswitchFollowsParameterChangedElsewhere)
 {
     const auto children = pedalChildren (*overlay);
     ASSERT_EQ (children.size(), pedalCases.size());
@@ -246,7 +246,7 @@ TEST_F (PedalboardOverlayTest, FootswitchFollowsParameterChangedElsewhere)
 }
 
 // Sizes down to nothing: no negative rectangle anywhere, and pedals with no width are not drawn.
-TEST_F (PedalboardOverlayTest, SmallSizesKeepRectanglesNonNegative)
+TEST_F (PedalsModalTest, SmallSizesKeepRectanglesNonNegative)
 {
     // (width - 52 - 50) / 6, and never below 0.
     struct SizeCase { int width, height, pedalWidth; };
@@ -261,7 +261,7 @@ TEST_F (PedalboardOverlayTest, SmallSizesKeepRectanglesNonNegative)
         for (auto* child : overlay->getChildren())
             EXPECT_TRUE (isNonNegative (child->getBounds())) << child->getBounds().toString();
 
-        for (int i = 0; i < PedalboardOverlay::numPedals; ++i)
+        for (int i = 0; i < PedalsModal::numPedals; ++i)
         {
             EXPECT_TRUE (isNonNegative (overlay->getPedalBounds (i)));
             EXPECT_EQ (overlay->getPedalBounds (i).getWidth(), c.pedalWidth);
@@ -285,7 +285,7 @@ TEST_F (PedalboardOverlayTest, SmallSizesKeepRectanglesNonNegative)
     }
 }
 
-TEST_F (PedalboardOverlayTest, CloseButtonCallsOnClose)
+TEST_F (PedalsModalTest, CloseButtonCallsOnClose)
 {
     click (closeButtonOf (*overlay));
     EXPECT_EQ (closeCalls, 1);
@@ -293,16 +293,16 @@ TEST_F (PedalboardOverlayTest, CloseButtonCallsOnClose)
 
 // The editor destroys the overlay from inside the close button's click; run under the address
 // sanitizer this shows any use of the destroyed overlay or its callback.
-TEST (PedalboardOverlayLifetime, RepeatedOpenClickAndCloseFromItsOwnButton)
+TEST (PedalsModalLifetime, RepeatedOpenClickAndCloseFromItsOwnButton)
 {
     VirtualAmplifierProcessor processor;
     juce::LookAndFeel_V4 knobLook;
-    std::unique_ptr<PedalboardOverlay> overlay;
+    std::unique_ptr<PedalsModal> overlay;
     int closes = 0;
 
     for (int round = 0; round < 20; ++round)
     {
-        overlay = std::make_unique<PedalboardOverlay> (processor, &knobLook, [&]
+        overlay = std::make_unique<PedalsModal> (processor, &knobLook, [&]
         {
             // Like an editor that re-lays itself out after destroying the overlay: the
             // callback keeps using its captures once the overlay is gone.

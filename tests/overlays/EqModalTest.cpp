@@ -1,4 +1,4 @@
-#include "EqOverlay.h"
+#include "EqModal.h"
 
 #include "GestureCounter.h"
 #include "OverlayTestSupport.h"
@@ -23,12 +23,12 @@ namespace
         juce::TextButton* close = nullptr;
     };
 
-    EqChildren eqChildren (EqOverlay& overlay)
+    EqChildren eqChildren (EqModal& overlay)
     {
         EqChildren c;
         c.title = childAt<juce::Label> (overlay, 0);
         c.subtitle = childAt<juce::Label> (overlay, 1);
-        for (int i = 0; i < EqOverlay::numBands; ++i)
+        for (int i = 0; i < EqModal::numBands; ++i)
         {
             c.labels.push_back (childAt<juce::Label> (overlay, 2 + 2 * i));
             c.sliders.push_back (childAt<juce::Slider> (overlay, 3 + 2 * i));
@@ -38,16 +38,16 @@ namespace
 
         EXPECT_EQ (overlay.getNumChildComponents(), 24);
         EXPECT_TRUE (c.title && c.subtitle && c.flat && c.close);
-        for (int i = 0; i < EqOverlay::numBands; ++i)
+        for (int i = 0; i < EqModal::numBands; ++i)
             EXPECT_TRUE (c.labels[(size_t) i] && c.sliders[(size_t) i]) << "band " << i;
         return c;
     }
 
-    struct EqOverlayTest : public ::testing::Test
+    struct EqModalTest : public ::testing::Test
     {
         VirtualAmplifierProcessor processor;
         int closeCalls = 0;
-        std::unique_ptr<EqOverlay> overlay = std::make_unique<EqOverlay> (processor, nullptr, [this] { ++closeCalls; });
+        std::unique_ptr<EqModal> overlay = std::make_unique<EqModal> (processor, nullptr, [this] { ++closeCalls; });
         EqChildren children;
 
         void SetUp() override
@@ -59,14 +59,14 @@ namespace
     };
 }
 
-TEST_F (EqOverlayTest, DefaultSizeLayout)
+TEST_F (EqModalTest, DefaultSizeLayout)
 {
     EXPECT_EQ (children.title->getBounds(), juce::Rectangle<int> (28, 28, 1224, 30));
     EXPECT_EQ (children.subtitle->getBounds(), juce::Rectangle<int> (28, 58, 1224, 18));
     EXPECT_EQ (children.flat->getBounds(), juce::Rectangle<int> (28, 418, 100, 32));
     EXPECT_EQ (children.close->getBounds(), juce::Rectangle<int> (1142, 418, 110, 32));
 
-    for (int i = 0; i < EqOverlay::numBands; ++i)
+    for (int i = 0; i < EqModal::numBands; ++i)
     {
         SCOPED_TRACE (i);
         const int columnX = 28 + 123 * i;
@@ -75,11 +75,11 @@ TEST_F (EqOverlayTest, DefaultSizeLayout)
     }
 }
 
-TEST_F (EqOverlayTest, Texts)
+TEST_F (EqModalTest, Texts)
 {
     const char* expected[] { "31", "63", "125", "250", "500", "1.0k", "2.0k", "4.0k", "8.0k", "16k" };
 
-    for (int i = 0; i < EqOverlay::numBands; ++i)
+    for (int i = 0; i < EqModal::numBands; ++i)
         EXPECT_EQ (children.labels[(size_t) i]->getText(), expected[i]) << "band " << i;
 
     EXPECT_EQ (children.title->getText(), "CABINET EQ");
@@ -89,9 +89,9 @@ TEST_F (EqOverlayTest, Texts)
     EXPECT_EQ (children.close->getButtonText(), "FECHAR");
 }
 
-TEST_F (EqOverlayTest, SlidersAreBoundToTheirBands)
+TEST_F (EqModalTest, SlidersAreBoundToTheirBands)
 {
-    for (int i = 0; i < EqOverlay::numBands; ++i)
+    for (int i = 0; i < EqModal::numBands; ++i)
     {
         SCOPED_TRACE (i);
         children.sliders[(size_t) i]->setValue (-3.0 - i * 0.5, juce::sendNotificationSync);
@@ -99,7 +99,7 @@ TEST_F (EqOverlayTest, SlidersAreBoundToTheirBands)
     }
 }
 
-TEST_F (EqOverlayTest, FlatSetsEveryBandToZero)
+TEST_F (EqModalTest, FlatSetsEveryBandToZero)
 {
     const std::vector<std::array<float, 10>> startingGains {
         { 12, 12, 12, 12, 12, 12, 12, 12, 12, 12 },
@@ -109,14 +109,14 @@ TEST_F (EqOverlayTest, FlatSetsEveryBandToZero)
 
     for (const auto& gains : startingGains)
     {
-        for (int i = 0; i < EqOverlay::numBands; ++i)
+        for (int i = 0; i < EqModal::numBands; ++i)
             setParam (processor, ParamIDs::eqBands[(size_t) i], gains[(size_t) i]);
 
         GestureCounter gestures (processor);
         click (*children.flat);
 
         // Hosts record the reset as automation: one gesture per band, around its change.
-        for (int i = 0; i < EqOverlay::numBands; ++i)
+        for (int i = 0; i < EqModal::numBands; ++i)
         {
             EXPECT_FLOAT_EQ (getParam (processor, ParamIDs::eqBands[(size_t) i]), 0.0f) << "band " << i;
             EXPECT_DOUBLE_EQ (children.sliders[(size_t) i]->getValue(), 0.0) << "band " << i;
@@ -124,17 +124,17 @@ TEST_F (EqOverlayTest, FlatSetsEveryBandToZero)
             EXPECT_EQ (gestures.begins (parameter), 1) << "band " << i;
             EXPECT_EQ (gestures.ends (parameter), 1) << "band " << i;
         }
-        EXPECT_EQ (gestures.totalBegins(), EqOverlay::numBands);
+        EXPECT_EQ (gestures.totalBegins(), EqModal::numBands);
         EXPECT_EQ (gestures.changesOutsideGestures, 0);
     }
     EXPECT_EQ (closeCalls, 0);
 }
 
-TEST_F (EqOverlayTest, DoubleClickAndAltClickReturnBandsToZero)
+TEST_F (EqModalTest, DoubleClickAndAltClickReturnBandsToZero)
 {
     for (auto gesture : { &doubleClick, &altClick })
     {
-        for (int i = 0; i < EqOverlay::numBands; ++i)
+        for (int i = 0; i < EqModal::numBands; ++i)
         {
             SCOPED_TRACE (juce::String (i) + (gesture == &doubleClick ? " double-click" : " alt-click"));
             setParam (processor, ParamIDs::eqBands[(size_t) i], i % 2 == 0 ? 9.0f : -7.0f);
@@ -144,13 +144,13 @@ TEST_F (EqOverlayTest, DoubleClickAndAltClickReturnBandsToZero)
     }
 }
 
-TEST_F (EqOverlayTest, CloseButtonCallsOnClose)
+TEST_F (EqModalTest, CloseButtonCallsOnClose)
 {
     click (*children.close);
     EXPECT_EQ (closeCalls, 1);
 }
 
-TEST_F (EqOverlayTest, SmallSizesKeepRectanglesNonNegative)
+TEST_F (EqModalTest, SmallSizesKeepRectanglesNonNegative)
 {
     const juce::Point<int> sizes[] { { 640, 155 }, { 300, 120 }, { 129, 100 }, { 56, 56 }, { 20, 10 }, { 0, 0 } };
 
@@ -172,16 +172,16 @@ TEST_F (EqOverlayTest, SmallSizesKeepRectanglesNonNegative)
     EXPECT_EQ (children.sliders[0]->getBounds(), juce::Rectangle<int> (28 + 12, 84, 27, 0));
 }
 
-TEST (EqOverlayLifetime, RepeatedOpenClickAndCloseFromItsOwnButton)
+TEST (EqModalLifetime, RepeatedOpenClickAndCloseFromItsOwnButton)
 {
     VirtualAmplifierProcessor processor;
     juce::LookAndFeel_V4 buttonLook;
-    std::unique_ptr<EqOverlay> overlay;
+    std::unique_ptr<EqModal> overlay;
     int closes = 0;
 
     for (int round = 0; round < 20; ++round)
     {
-        overlay = std::make_unique<EqOverlay> (processor, &buttonLook, [&]
+        overlay = std::make_unique<EqModal> (processor, &buttonLook, [&]
         {
             // Like an editor that re-lays itself out after destroying the overlay: the
             // callback keeps using its captures once the overlay is gone.

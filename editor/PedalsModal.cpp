@@ -1,4 +1,4 @@
-#include "PedalboardOverlay.h"
+#include "PedalsModal.h"
 
 #include "EditorColours.h"
 
@@ -19,26 +19,38 @@ namespace
         EditorColours::PedalColours colours;
         const char* pictureData;
         int pictureSize;
-        std::array<KnobDescription, PedalboardOverlay::maxKnobsPerPedal> knobs; // unused entries are null
+        std::array<KnobDescription, PedalsModal::maxKnobsPerPedal> knobs; // unused entries are null
     };
 
-    // Built on demand: the picture pointers live in the binary-data translation unit.
-    std::array<PedalDescription, PedalboardOverlay::numPedals> pedalTable()
+    // The pedals, their switches and knobs come from the parameter table; what they look like
+    // is ours. Built on demand: the picture pointers live in the binary-data translation unit.
+    std::array<PedalDescription, PedalsModal::numPedals> pedalTable()
     {
-        return { {
-            { "COMP", ParamIDs::pedCompOn, EditorColours::compPedal, BinaryData::pedal1_png, BinaryData::pedal1_pngSize,
-              { { { "AMT", ParamIDs::pedCompAmount }, { "SUST", ParamIDs::pedCompSustain }, { nullptr, nullptr } } } },
-            { "BOOST", ParamIDs::pedBoostOn, EditorColours::boostPedal, BinaryData::pedal2_png, BinaryData::pedal2_pngSize,
-              { { { "DRIVE", ParamIDs::pedBoostDrive }, { "TONE", ParamIDs::pedBoostTone }, { nullptr, nullptr } } } },
-            { "DIST", ParamIDs::pedDistOn, EditorColours::distPedal, BinaryData::pedal3_png, BinaryData::pedal3_pngSize,
-              { { { "DRIVE", ParamIDs::pedDistDrive }, { "TONE", ParamIDs::pedDistTone }, { "LVL", ParamIDs::pedDistLevel } } } },
-            { "CHORUS", ParamIDs::pedChorusOn, EditorColours::chorusPedal, BinaryData::pedal4_png, BinaryData::pedal4_pngSize,
-              { { { "RATE", ParamIDs::pedChorusRate }, { "DEPTH", ParamIDs::pedChorusDepth }, { "MIX", ParamIDs::pedChorusMix } } } },
-            { "DELAY", ParamIDs::pedDelayOn, EditorColours::delayPedal, BinaryData::pedal5_png, BinaryData::pedal5_pngSize,
-              { { { "TIME", ParamIDs::pedDelayTime }, { "FDBK", ParamIDs::pedDelayFeedback }, { "MIX", ParamIDs::pedDelayMix } } } },
-            { "REVERB", ParamIDs::pedReverbOn, EditorColours::reverbPedal, BinaryData::pedal6_png, BinaryData::pedal6_pngSize,
-              { { { "MIX", ParamIDs::reverbMix }, { "SIZE", ParamIDs::reverbSize }, { "DAMP", ParamIDs::reverbDamping } } } },
+        struct Look { const char* name; EditorColours::PedalColours colours; const char* picture; int pictureSize; };
+        const std::array<Look, PedalsModal::numPedals> looks { {
+            { "COMP",   EditorColours::compPedal,   BinaryData::pedal1_png, BinaryData::pedal1_pngSize },
+            { "BOOST",  EditorColours::boostPedal,  BinaryData::pedal2_png, BinaryData::pedal2_pngSize },
+            { "DIST",   EditorColours::distPedal,   BinaryData::pedal3_png, BinaryData::pedal3_pngSize },
+            { "CHORUS", EditorColours::chorusPedal, BinaryData::pedal4_png, BinaryData::pedal4_pngSize },
+            { "DELAY",  EditorColours::delayPedal,  BinaryData::pedal5_png, BinaryData::pedal5_pngSize },
+            { "REVERB", EditorColours::reverbPedal, BinaryData::pedal6_png, BinaryData::pedal6_pngSize },
         } };
+
+        static_assert (PedalsModal::numPedals == ParameterTable::numPedals);
+        std::array<PedalDescription, PedalsModal::numPedals> table {};
+
+        for (size_t i = 0; i < table.size(); ++i)
+        {
+            const auto& pedal = ParameterTable::pedals()[i];
+            table[i] = { looks[i].name, pedal.onSwitch, looks[i].colours, looks[i].picture, looks[i].pictureSize, {} };
+
+            for (size_t k = 0; k < pedal.knobs.size(); ++k)
+                if (pedal.knobs[k] != nullptr)
+                    for (const auto& spec : ParameterTable::specs())
+                        if (juce::String (spec.id) == pedal.knobs[k])
+                            table[i].knobs[k] = { spec.caption, spec.id };
+        }
+        return table;
     }
 
     juce::Font sansSerif (float height, int style)
@@ -47,7 +59,7 @@ namespace
     }
 }
 
-PedalboardOverlay::PedalboardOverlay (VirtualAmplifierProcessor& processorToUse, juce::LookAndFeel* knobLookAndFeelToUse,
+PedalsModal::PedalsModal (VirtualAmplifierProcessor& processorToUse, juce::LookAndFeel* knobLookAndFeelToUse,
                                       std::function<void()> onCloseToUse)
     : Overlay ("Pedalboard", std::move (onCloseToUse)),
       processor (processorToUse),
@@ -130,23 +142,23 @@ PedalboardOverlay::PedalboardOverlay (VirtualAmplifierProcessor& processorToUse,
     closeButton.setDescription ("Closes the pedalboard");
 }
 
-PedalboardOverlay::~PedalboardOverlay()
+PedalsModal::~PedalsModal()
 {
     for (auto& pedal : pedals)
         pedal.footswitch.setLookAndFeel (nullptr);
 }
 
-juce::Rectangle<int> PedalboardOverlay::getPedalBounds (int index) const
+juce::Rectangle<int> PedalsModal::getPedalBounds (int index) const
 {
     return juce::isPositiveAndBelow (index, numPedals) ? pedals[(size_t) index].bounds : juce::Rectangle<int>();
 }
 
-juce::Rectangle<int> PedalboardOverlay::getLedArea (int index) const
+juce::Rectangle<int> PedalsModal::getLedArea (int index) const
 {
     return juce::isPositiveAndBelow (index, numPedals) ? pedals[(size_t) index].ledArea : juce::Rectangle<int>();
 }
 
-void PedalboardOverlay::resized()
+void PedalsModal::resized()
 {
     auto area = getLocalBounds().reduced (26);
 
@@ -169,7 +181,7 @@ void PedalboardOverlay::resized()
     repaint();
 }
 
-void PedalboardOverlay::layOutPedal (PedalSlot& pedal, juce::Rectangle<int> area)
+void PedalsModal::layOutPedal (PedalSlot& pedal, juce::Rectangle<int> area)
 {
     const int x = area.getX(), y = area.getY(), w = area.getWidth(), h = area.getHeight();
     const int iw = juce::jmax (0, w - 22);
@@ -200,7 +212,7 @@ void PedalboardOverlay::layOutPedal (PedalSlot& pedal, juce::Rectangle<int> area
     pedal.footswitch.setBounds (x + 11 + (iw - 42) / 2, y + 141 + (juce::jmax (42, ih - 128) - 42) / 2, 42, 42);
 }
 
-void PedalboardOverlay::paint (juce::Graphics& g)
+void PedalsModal::paint (juce::Graphics& g)
 {
     g.fillAll (juce::Colours::black.withAlpha (0.9f));
 
@@ -261,7 +273,7 @@ void PedalboardOverlay::paint (juce::Graphics& g)
         paintPedal (g, pedal);
 }
 
-void PedalboardOverlay::paintPedal (juce::Graphics& g, const PedalSlot& pedal) const
+void PedalsModal::paintPedal (juce::Graphics& g, const PedalSlot& pedal) const
 {
     if (pedal.bounds.getWidth() <= 0 || pedal.bounds.getHeight() <= 0)
         return;

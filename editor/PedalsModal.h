@@ -12,15 +12,15 @@
 
 // The pedalboard laid over the whole editor. It owns no audio state: every knob and footswitch
 // is bound to a processor parameter, so it can be destroyed on close and rebuilt on open.
-class PedalboardOverlay : public Overlay
+class PedalsModal : public Overlay
 {
 public:
     static constexpr int numPedals = 6;
     static constexpr int maxKnobsPerPedal = 3;
 
-    PedalboardOverlay (VirtualAmplifierProcessor& processor, juce::LookAndFeel* knobLookAndFeel,
+    PedalsModal (VirtualAmplifierProcessor& processor, juce::LookAndFeel* knobLookAndFeel,
                  std::function<void()> onClose);
-    ~PedalboardOverlay() override;
+    ~PedalsModal() override;
 
     void paint (juce::Graphics&) override;
     void resized() override;
@@ -68,5 +68,5 @@ private:
     juce::TextButton closeButton;
     std::array<PedalSlot, numPedals> pedals;
 
-    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PedalboardOverlay)
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PedalsModal)
 };

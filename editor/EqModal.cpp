@@ -1,4 +1,4 @@
-#include "EqOverlay.h"
+#include "EqModal.h"
 
 #include "ChangeGestures.h"
 
@@ -22,7 +22,7 @@ namespace
     }
 }
 
-EqOverlay::EqOverlay (VirtualAmplifierProcessor& processorToUse, juce::LookAndFeel* buttonLookAndFeelToUse,
+EqModal::EqModal (VirtualAmplifierProcessor& processorToUse, juce::LookAndFeel* buttonLookAndFeelToUse,
                       std::function<void()> onCloseToUse)
     : Overlay ("Cabinet EQ", std::move (onCloseToUse)),
       processor (processorToUse),
@@ -78,20 +78,20 @@ EqOverlay::EqOverlay (VirtualAmplifierProcessor& processorToUse, juce::LookAndFe
         closeButton.setLookAndFeel (buttonLookAndFeel);
 }
 
-EqOverlay::~EqOverlay()
+EqModal::~EqModal()
 {
     flatButton.setLookAndFeel (nullptr);
     closeButton.setLookAndFeel (nullptr);
 }
 
-void EqOverlay::setAllBandsFlat()
+void EqModal::setAllBandsFlat()
 {
     for (const auto* parameterID : ParamIDs::eqBands)
         if (auto* parameter = processor.parameterState.getParameter (parameterID))
             ChangeGestures::setAsGesture (*parameter, parameter->convertTo0to1 (0.0f));
 }
 
-void EqOverlay::resized()
+void EqModal::resized()
 {
     auto area = getLocalBounds().reduced (28);
 
@@ -129,7 +129,7 @@ void EqOverlay::resized()
     repaint();
 }
 
-void EqOverlay::paint (juce::Graphics& g)
+void EqModal::paint (juce::Graphics& g)
 {
     g.fillAll (juce::Colours::black.withAlpha (0.88f));
 
