@@ -1,0 +1,35 @@
+#include "StereoDelayLine.h"
+
+#include <algorithm>
+
+void StereoDelayLine::setMaximumDelayInSamples (int maximumDelay)
+{
+    totalSize = std::max (4, maximumDelay + 1);
+    for (auto& channel : storage)
+        channel.assign ((size_t) totalSize, 0.0f);
+    reset();
+}
+
+void StereoDelayLine::reset() noexcept
+{
+    readPos = {};
+    writePos = {};
+    for (auto& channel : storage)
+        std::fill (channel.begin(), channel.end(), 0.0f);
+}
+
+StereoDelayLine::Cursor StereoDelayLine::cursor() noexcept
+{
+    Cursor c;
+    c.data = { storage[0].data(), storage[1].data() };
+    c.size = totalSize;
+    c.readPos = readPos;
+    c.writePos = writePos;
+    return c;
+}
+
+void StereoDelayLine::commit (const Cursor& c) noexcept
+{
+    readPos = c.readPos;
+    writePos = c.writePos;
+}
