@@ -5,8 +5,7 @@
 void StereoDelayLine::setMaximumDelayInSamples (int maximumDelay)
 {
     totalSize = std::max (4, maximumDelay + 1);
-    for (auto& channel : storage)
-        channel.assign ((size_t) totalSize, 0.0f);
+    storage.assign (2 * (size_t) totalSize, 0.0f);
     reset();
 }
 
@@ -14,14 +13,13 @@ void StereoDelayLine::reset() noexcept
 {
     readPos = {};
     writePos = {};
-    for (auto& channel : storage)
-        std::fill (channel.begin(), channel.end(), 0.0f);
+    std::fill (storage.begin(), storage.end(), 0.0f);
 }
 
 StereoDelayLine::Cursor StereoDelayLine::cursor() noexcept
 {
     Cursor c;
-    c.data = { storage[0].data(), storage[1].data() };
+    c.data = storage.data();
     c.size = totalSize;
     c.readPos = readPos;
     c.writePos = writePos;

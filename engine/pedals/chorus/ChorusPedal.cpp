@@ -5,11 +5,14 @@ namespace
 using SimdMath::Vec;
 using Ramps = ChorusPedal::Ramps;
 
+using Lanes = StereoDelayLine::Lanes;
+
 // Feedback in, the swept tap out, then the mix: the framework's order, both channels at once.
-template <bool stereo>
+template <Lanes lanes>
 inline void runLine (StereoDelayLine::Cursor& line, Vec& lastOutput, const Ramps& r,
                      float* left, float* right, int numSamples) noexcept
 {
+    constexpr bool stereo = lanes != Lanes::left;
     const float* delay = r.delay.data();
     const float* dry = r.dry.data();
     const float* wet = r.wet.data();
@@ -20,8 +23,8 @@ inline void runLine (StereoDelayLine::Cursor& line, Vec& lastOutput, const Ramps
     for (int i = 0; i < numSamples; ++i)
     {
         const Vec x { left[i], stereo ? right[i] : 0.0f, 0.0f, 0.0f };
-        line.push<stereo> (x - last);
-        const Vec y = line.pop<stereo> (line.split (delay[i]));
+        line.push<lanes> (x - last);
+        const Vec y = line.pop<lanes> (line.split (delay[i]));
         last = y * Vec { feedbackLeft[i], stereo ? feedbackRight[i] : 0.0f, 0.0f, 0.0f };
         const Vec out = y * wet[i] + x * dry[i];
 
@@ -38,13 +41,16 @@ inline void runLine (StereoDelayLine::Cursor& line, Vec& lastOutput, const Ramps
 BRONTAL_VECTOR_CLONES void runStereo (StereoDelayLine::Cursor& line, Vec& lastOutput, const Ramps& r,
                                       float* left, float* right, int numSamples) noexcept
 {
-    runLine<true> (line, lastOutput, r, left, right, numSamples);
+    if (line.inStep())
+        runLine<Lanes::bothInStep> (line, lastOutput, r, left, right, numSamples);
+    else
+        runLine<Lanes::both> (line, lastOutput, r, left, right, numSamples);
 }
 
 BRONTAL_VECTOR_CLONES void runMono (StereoDelayLine::Cursor& line, Vec& lastOutput, const Ramps& r,
                                     float* left, int numSamples) noexcept
 {
-    runLine<false> (line, lastOutput, r, left, nullptr, numSamples);
+    runLine<Lanes::left> (line, lastOutput, r, left, nullptr, numSamples);
 }
 } // namespace
 

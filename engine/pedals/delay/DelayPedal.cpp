@@ -6,16 +6,19 @@ using Vec = SimdMath::Vec;
 
 struct Gains { float feedback, wet, dry; };
 
+using Lanes = StereoDelayLine::Lanes;
+
 // Pop the echo, push the input with the echo fed back, mix: the order the original took.
-template <bool stereo>
+template <Lanes lanes>
 inline void runComb (StereoDelayLine::Cursor& line, StereoDelayLine::Delay delay, Gains g,
                      float* left, float* right, int numSamples) noexcept
 {
+    constexpr bool stereo = lanes != Lanes::left;
     for (int i = 0; i < numSamples; ++i)
     {
         const Vec x { left[i], stereo ? right[i] : 0.0f, 0.0f, 0.0f };
-        const Vec y = line.pop<stereo> (delay);
-        line.push<stereo> (x + g.feedback * y);
+        const Vec y = line.pop<lanes> (delay);
+        line.push<lanes> (x + g.feedback * y);
         const Vec out = g.wet * y + g.dry * x;
 
         left[i] = out[0];
@@ -27,13 +30,16 @@ inline void runComb (StereoDelayLine::Cursor& line, StereoDelayLine::Delay delay
 BRONTAL_VECTOR_CLONES void runStereo (StereoDelayLine::Cursor& line, StereoDelayLine::Delay delay, Gains g,
                                       float* left, float* right, int numSamples) noexcept
 {
-    runComb<true> (line, delay, g, left, right, numSamples);
+    if (line.inStep())
+        runComb<Lanes::bothInStep> (line, delay, g, left, right, numSamples);
+    else
+        runComb<Lanes::both> (line, delay, g, left, right, numSamples);
 }
 
 BRONTAL_VECTOR_CLONES void runMono (StereoDelayLine::Cursor& line, StereoDelayLine::Delay delay, Gains g,
                                     float* left, int numSamples) noexcept
 {
-    runComb<false> (line, delay, g, left, nullptr, numSamples);
+    runComb<Lanes::left> (line, delay, g, left, nullptr, numSamples);
 }
 } // namespace
 
