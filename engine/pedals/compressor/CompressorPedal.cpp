@@ -43,7 +43,9 @@ BRONTAL_VECTOR_CLONES void followMono (Vec& envelope, const Curve& c, const floa
 }
 
 // Below the threshold the gain is exactly 1 and the sample stays as it is; four envelope
-// values at a time are checked before any sample needs the curve.
+// values at a time are checked before any sample needs the curve. The curve is the C
+// library's powf, one call per sample, as the framework makes it: a vector pow would round
+// differently now and then.
 BRONTAL_VECTOR_CLONES void applyCurve (const Curve& c, const float* env, float* x, int numSamples) noexcept
 {
     const Vec threshold = SimdMath::splat (c.threshold);
