@@ -3,7 +3,9 @@
 #include <cstdint>
 #include <cstring>
 
-#if defined (__SSE__)
+#if defined (__SSE2__)
+ #include <emmintrin.h>
+#elif defined (__SSE__)
  #include <xmmintrin.h>
 #endif
 
@@ -132,6 +134,15 @@ namespace SimdMath
     }
 
     inline void store (float* p, Vec v) noexcept { std::memcpy (p, &v, sizeof (v)); }
+
+    // Two floats into lanes 0 and 1 (2 and 3 cleared), and back: one 8-byte move each.
+   #if defined (__SSE2__)
+    inline Vec loadPair (const float* p) noexcept { return (Vec) _mm_castsi128_ps (_mm_loadl_epi64 ((const __m128i*) p)); }
+    inline void storePair (float* p, Vec v) noexcept { _mm_storel_epi64 ((__m128i*) p, _mm_castps_si128 ((__m128) v)); }
+   #else
+    inline Vec loadPair (const float* p) noexcept { return Vec { p[0], p[1], 0.0f, 0.0f }; }
+    inline void storePair (float* p, Vec v) noexcept { p[0] = v[0]; p[1] = v[1]; }
+   #endif
 
     // Scalar conveniences over lane 0.
     inline float tanh (float x) noexcept { return tanh (splat (x))[0]; }

@@ -1,61 +1,68 @@
 #include "DelayPedal.h"
 
-void DelayPedal::prepare (const juce::dsp::ProcessSpec& spec)
+namespace
 {
-    sampleRate = spec.sampleRate;
+using Vec = SimdMath::Vec;
 
-    auto monoSpec = spec;
-    monoSpec.numChannels = 1;
-    for (auto* line : { &left, &right })
+struct Gains { float feedback, wet, dry; };
+
+using Lanes = StereoDelayLine::Lanes;
+
+// Pop the echo, push the input with the echo fed back, mix: the order the original took.
+template <Lanes lanes>
+inline void runComb (StereoDelayLine::Cursor& line, StereoDelayLine::Delay delay, Gains g,
+                     float* left, float* right, int numSamples) noexcept
+{
+    constexpr bool stereo = lanes != Lanes::left;
+    for (int i = 0; i < numSamples; ++i)
     {
-        line->setMaximumDelayInSamples ((int) std::ceil (spec.sampleRate * longestTimeSeconds));
-        line->prepare (monoSpec);
-        line->reset();
+        const Vec x { left[i], stereo ? right[i] : 0.0f, 0.0f, 0.0f };
+        const Vec y = line.pop<lanes> (delay);
+        line.push<lanes> (x + g.feedback * y);
+        const Vec out = g.wet * y + g.dry * x;
+
+        left[i] = out[0];
+        if constexpr (stereo)
+            right[i] = out[1];
     }
 }
 
-void DelayPedal::reset() noexcept
+BRONTAL_VECTOR_CLONES void runStereo (StereoDelayLine::Cursor& line, StereoDelayLine::Delay delay, Gains g,
+                                      float* left, float* right, int numSamples) noexcept
 {
-    left.reset();
-    right.reset();
+    if (line.inStep())
+        runComb<Lanes::bothInStep> (line, delay, g, left, right, numSamples);
+    else
+        runComb<Lanes::both> (line, delay, g, left, right, numSamples);
+}
+
+BRONTAL_VECTOR_CLONES void runMono (StereoDelayLine::Cursor& line, StereoDelayLine::Delay delay, Gains g,
+                                    float* left, int numSamples) noexcept
+{
+    runComb<Lanes::left> (line, delay, g, left, nullptr, numSamples);
+}
+} // namespace
+
+void DelayPedal::prepare (const juce::dsp::ProcessSpec& spec)
+{
+    sampleRate = spec.sampleRate;
+    line.setMaximumDelayInSamples ((int) std::ceil (spec.sampleRate * longestTimeSeconds));
 }
 
 void DelayPedal::process (juce::dsp::AudioBlock<float> block) noexcept
 {
-    const float feedback = params.feedback;
-    const float wet = params.mix;
-    const float dry = 1.0f - wet;
-
-    const auto delaySamples = (float) (params.timeMs * 0.001 * sampleRate);
-    left.setDelay (delaySamples);
-    right.setDelay (delaySamples);
-
-    const auto numSamples = block.getNumSamples();
-    if (numSamples == 0 || block.getNumChannels() == 0)
+    const auto numSamples = (int) block.getNumSamples();
+    if (numSamples == 0 || block.getNumChannels() == 0 || ! line.isAllocated())
         return;
 
-    float* l = block.getChannelPointer (0);
+    auto cursor = line.cursor();
+    // The time changes at once, with no glide.
+    const auto delay = cursor.split ((float) (params.timeMs * 0.001 * sampleRate));
+    const Gains gains { params.feedback, params.mix, 1.0f - params.mix };
 
     if (block.getNumChannels() >= 2)
-    {
-        float* r = block.getChannelPointer (1);
-        for (size_t i = 0; i < numSamples; ++i)
-        {
-            const float yL = left.popSample (0);
-            const float yR = right.popSample (0);
-            left.pushSample (0, l[i] + feedback * yL);
-            right.pushSample (0, r[i] + feedback * yR);
-            l[i] = wet * yL + dry * l[i];
-            r[i] = wet * yR + dry * r[i];
-        }
-    }
+        runStereo (cursor, delay, gains, block.getChannelPointer (0), block.getChannelPointer (1), numSamples);
     else
-    {
-        for (size_t i = 0; i < numSamples; ++i)
-        {
-            const float y = left.popSample (0);
-            left.pushSample (0, l[i] + feedback * y);
-            l[i] = wet * y + dry * l[i];
-        }
-    }
+        runMono (cursor, delay, gains, block.getChannelPointer (0), numSamples);
+    line.commit (cursor);
 }

@@ -1,8 +1,13 @@
 #pragma once
 
+#include "../../dsp/StereoDelayLine.h"
+
 #include <juce_dsp/juce_dsp.h>
 
 // Two feedback-comb delay lines, one per channel (no ping-pong, no filtering in the loop).
+// Both channels run side by side in one loop; the samples are those of two
+// juce::dsp::DelayLine<float> driven with one pop and one push per sample. Only the first two
+// channels of a block are processed; a mono block leaves the right line as it was.
 class DelayPedal
 {
 public:
@@ -16,12 +21,12 @@ public:
     static constexpr double longestTimeSeconds = 1.0;
 
     void prepare (const juce::dsp::ProcessSpec& spec);
-    void reset() noexcept;
+    void reset() noexcept { line.reset(); }
     void setParameters (const Params& newParams) noexcept { params = newParams; }
     void process (juce::dsp::AudioBlock<float> block) noexcept;
 
 private:
     Params params;
     double sampleRate = 44100.0;
-    juce::dsp::DelayLine<float> left { 192000 }, right { 192000 };
+    StereoDelayLine line;
 };
