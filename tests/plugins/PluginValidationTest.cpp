@@ -3,10 +3,15 @@
 
 namespace
 {
-// The bundle folder (Brontal.vst3) two levels above the shared object, or an installed one
-// named by BRONTAL_VST3_BUNDLE (the installation test).
-const juce::String vst3Bundle = juce::SystemStats::getEnvironmentVariable (
-    "BRONTAL_VST3_BUNDLE", juce::File (BRONTAL_VST3_BINARY_DIR).getParentDirectory().getParentDirectory().getFullPathName());
+#if JUCE_WINDOWS
+// The framework's VST3 host on Windows cannot open the bundle folder, only the module inside it.
+const juce::String builtVst3 = juce::File (BRONTAL_VST3_BINARY_DIR).getChildFile ("Brontal.vst3").getFullPathName();
+#else
+// The bundle folder (Brontal.vst3) two levels above the shared object.
+const juce::String builtVst3 = juce::File (BRONTAL_VST3_BINARY_DIR).getParentDirectory().getParentDirectory().getFullPathName();
+#endif
+// Or an installed one named by BRONTAL_VST3_BUNDLE (the installation test).
+const juce::String vst3Bundle = juce::SystemStats::getEnvironmentVariable ("BRONTAL_VST3_BUNDLE", builtVst3);
 
 std::unique_ptr<juce::AudioPluginInstance> loadVst3 (double sampleRate, int blockSize)
 {
