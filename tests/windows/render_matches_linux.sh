@@ -1,0 +1,62 @@
+#!/usr/bin/env bash
+# The Windows renderer under Wine against the Linux renderer: the same input, state and
+# settings must give the same output, bit for bit where no per-sample math library call is
+# involved (glibc's and MinGW's differ by an ulp here and there), else within -80 dB of the
+# output's peak. The Windows side reads a FLAC copy of the input, so its codec is tried too.
+# usage: render_matches_linux.sh LINUX_BRONTAL_RENDER WINDOWS_BRONTAL_RENDER_EXE
+# Uses $WINEPREFIX.
+set -euo pipefail
+linux_render=$(realpath "$1") windows_render=$(realpath "$2")
+compare=$(dirname "$(realpath "$0")")/compare_renders.py
+: "${WINEPREFIX:?set WINEPREFIX to a scratch folder}"
+export WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+cd "$work"
+
+# A plucked low E and a decaying noise burst as a cabinet response, made here once and read by
+# both renderers.
+sox -n -r 44100 -c 1 -b 24 dry.wav synth 2 pluck E2 synth 2 pluck B2 mix fade 0 2 0.5 gain -3
+sox dry.wav dry.flac
+sox -n -r 44100 -c 1 -b 24 response.wav synth 0.25 brownnoise fade 0 0.25 0.24 gain -6
+
+# name | expectation | renderer arguments
+cases=(
+    "default|close|"
+    "clean|close|--set clean=1"
+    "every pedal|close|--set pedCompOn=1 --set pedBoostOn=1 --set pedDistOn=1 --set pedChorusOn=1 --set pedDelayOn=1 --set pedReverbOn=1"
+    "cabinet 3|close|--set cabinet=3"
+    "equaliser|close|--set eqBand0=6 --set eqBand3=-9 --set eqBand6=4.5 --set eqBand9=-3"
+    "custom response|close|--ir response.wav"
+)
+
+passed=0 failed=0
+for entry in "${cases[@]}"; do
+    IFS='|' read -r name expectation args <<<"$entry"
+    # shellcheck disable=SC2086
+    "$linux_render" dry.wav linux.wav $args >linux.log 2>&1 || { echo "FAIL $name: Linux renderer: $(tail -1 linux.log)"; failed=$((failed + 1)); continue; }
+    # shellcheck disable=SC2086
+    wine "$windows_render" dry.flac windows.wav $args >windows.log 2>&1 || { echo "FAIL $name: Windows renderer: $(tail -1 windows.log)"; failed=$((failed + 1)); continue; }
+    limit=-80
+    [ "$expectation" = identical ] && mode=identical || mode=""
+    if result=$("$compare" linux.wav windows.wav "$limit" $mode); then
+        passed=$((passed + 1))
+    else
+        failed=$((failed + 1))
+    fi
+    echo "$name: $result"
+    rm -f linux.wav windows.wav
+done
+
+# A bad argument is refused with a one-line error and a non-zero status, as on Linux.
+if wine "$windows_render" dry.flac out.wav --set drive=99 >bad.log 2>&1; then
+    echo "FAIL out-of-range value: the Windows renderer accepted it"; failed=$((failed + 1))
+elif [ -e out.wav ]; then
+    echo "FAIL out-of-range value: an output file was left behind"; failed=$((failed + 1))
+else
+    echo "out-of-range value: refused ($(tr -d '\r' <bad.log | head -1))"; passed=$((passed + 1))
+fi
+
+echo "renders: $passed passed, $failed failed"
+[ "$failed" -eq 0 ]
