@@ -49,7 +49,9 @@ if ((${#missing[@]})); then
     DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
 fi
 
+started=$SECONDS
 deps=$(bash tools/build-windows-deps.sh | tail -1)
+echo "build-windows: dependencies ready in $((SECONDS - started)) s ($deps)"
 
 export WINEPREFIX=$build/wine WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 mkdir -p "$build/host-tools"
@@ -67,6 +69,8 @@ if [ ! -f "$build/build.ninja" ]; then
 else
     cmake "$build" -DBRONTAL_WINDOWS_DEPS="$deps" >/dev/null
 fi
+started=$SECONDS
 cmake --build "$build" -j"${BRONTAL_JOBS:-2}" --target \
     Brontal_Standalone Brontal_VST3 brontal-render brontal_engine_tests brontal_plugin_tests
+echo "build-windows: cross-build took $((SECONDS - started)) s"
 echo "build-windows: $build/app/Brontal_artefacts/Release/Standalone/Brontal.exe"

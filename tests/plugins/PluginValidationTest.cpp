@@ -40,10 +40,16 @@ TEST (PluginValidation, Vst3LoadsReportsLatencyProcessesAndRestores)
     EXPECT_EQ (plugin->getTotalNumInputChannels(), 2);
     EXPECT_EQ (plugin->getTotalNumOutputChannels(), 2);
 
+    // Ours, plus the bypass switch the VST3 wrapper adds.
     juce::StringArray names;
+    int ownParameters = 0;
     for (auto* parameter : plugin->getParameters())
+    {
         names.add (parameter->getName (64));
-    EXPECT_GE (names.size(), 44);
+        if (parameter != plugin->getBypassParameter())
+            ++ownParameters;
+    }
+    EXPECT_EQ (ownParameters, 44);
     EXPECT_TRUE (names.contains ("Overdrive"));
     EXPECT_TRUE (names.contains ("EQ 10"));
 

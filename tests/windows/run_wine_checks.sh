@@ -29,7 +29,8 @@ check() { # name, command...
 }
 
 check resources /usr/bin/python3 "$here/check_resources.py" "$app" "$render" "$vst3"
-check tests ctest --test-dir "$win" --output-on-failure --timeout 900
+# The framework's message loop makes a window even in a console program: Wine needs a display.
+check tests xvfb-run -a -s "-screen 0 1280x800x24 -nolisten tcp" ctest --test-dir "$win" --output-on-failure --timeout 900
 check renders "$here/render_matches_linux.sh" "$linux/tools/brontal-render" "$render"
 check standalone "$here/standalone_under_wine.sh" "$app" "$linux/tests/e2e/settings_probe" "$win/wine-checks/standalone.png"
 

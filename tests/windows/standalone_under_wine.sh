@@ -34,7 +34,6 @@ echo 'pcm.!default { type null }' >"$HOME/.asoundrc"
 Xvfb "$display" -screen 0 1600x900x24 -nolisten tcp >"$work/xvfb.log" 2>&1 & pids+=($!)
 export DISPLAY=$display
 wait_for 10 xdpyinfo -display "$display" || true
-wineboot -i >/dev/null 2>&1 || true
 
 appdata=$(wine cmd /c echo '%APPDATA%' 2>/dev/null | tr -d '\r')
 settings_dir=$(winepath -u "$appdata\\Brontal" 2>/dev/null)
