@@ -21,7 +21,7 @@ SYSTEM_DLLS = {
     "opengl32.dll", "rpcrt4.dll", "setupapi.dll", "shell32.dll", "shlwapi.dll", "user32.dll",
     "uuid.dll", "version.dll", "winmm.dll", "wininet.dll", "ws2_32.dll", "dsound.dll",
     "dxgi.dll", "d2d1.dll", "dwrite.dll", "winhttp.dll", "netapi32.dll", "mpr.dll",
-    "userenv.dll", "bcrypt.dll", "psapi.dll",
+    "userenv.dll", "bcrypt.dll", "psapi.dll", "wsock32.dll",
 }
 RT_ICON, RT_GROUP_ICON, RT_MANIFEST = 3, 14, 24
 EXPECTED_STRINGS = {
