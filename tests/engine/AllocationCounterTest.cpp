@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdlib>
 #include <memory>
 #include <thread>
@@ -13,15 +14,33 @@ TEST (AllocationCounter, SeesEveryHeapAllocationOnTheWatchedThreadOnly)
 {
     using testing_support::countAllocations;
 
-    volatile std::size_t bytes = 48;
-    EXPECT_GE (countAllocations ([&] { std::free (std::malloc (bytes)); }), 1);
-    EXPECT_GE (countAllocations ([&] { std::free (std::calloc (bytes, 2)); }), 1);
-    EXPECT_GE (countAllocations ([&] { std::free (std::realloc (nullptr, bytes)); }), 1);
-    EXPECT_GE (countAllocations ([&] { auto p = std::make_unique<char[]> (bytes); }), 1);
-    EXPECT_GE (countAllocations ([&] { std::vector<float> v; v.resize (bytes); }), 1);
+    // Each result escapes through a volatile, so the compiler cannot drop the allocation.
+    void* volatile block = nullptr;
+    const std::size_t bytes = 48;
+    EXPECT_EQ (countAllocations ([&] { block = std::malloc (bytes); }), 1);
+    std::free (block);
+    EXPECT_EQ (countAllocations ([&] { block = std::calloc (bytes, 2); }), 1);
+    EXPECT_EQ (countAllocations ([&] { block = std::realloc (block, 4 * bytes); }), 1);
+    std::free (block);
 
-    std::vector<float> sized (64);
-    EXPECT_EQ (countAllocations ([&] { for (auto& x : sized) x += 1.0f; }), 0);
-    EXPECT_EQ (countAllocations ([&] { std::thread ([&] { sized.reserve (4096); }).join(); }),
-               countAllocations ([&] { std::thread ([] {}).join(); }));
+    std::unique_ptr<char[]> array;
+    EXPECT_EQ (countAllocations ([&] { array = std::make_unique<char[]> (bytes); }), 1);
+    std::vector<float> grown;
+    EXPECT_GE (countAllocations ([&] { grown.resize (bytes); }), 1);
+    EXPECT_EQ (countAllocations ([&] { for (auto& x : grown) x += 1.0f; }), 0);
+
+    // Another thread allocating while the watched one waits for it is not counted.
+    std::atomic<int> stage { 0 };
+    std::thread other ([&stage]
+    {
+        while (stage.load() == 0) {}
+        for (int i = 0; i < 100; ++i)
+        {
+            void* volatile p = std::malloc (16);
+            std::free (p);
+        }
+        stage = 2;
+    });
+    EXPECT_EQ (countAllocations ([&stage] { stage = 1; while (stage.load() != 2) {} }), 0);
+    other.join();
 }
