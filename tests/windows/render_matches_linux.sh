@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # The Windows renderer under Wine against the Linux renderer: the same input, state and
-# settings must give the same output, bit for bit where no math library call is involved
-# (glibc's and MinGW's differ by an ulp here and there), else within -80 dB of the output's
-# peak (one documented exception below). The Windows side reads a FLAC copy of the input, so its codec is tried too.
+# settings must give the same output, bit for bit where no math library call is involved on
+# the way, else within -80 dB of the output's peak. The Windows side reads a FLAC copy of the
+# input, so its codec is tried too.
 # usage: render_matches_linux.sh LINUX_BRONTAL_RENDER WINDOWS_BRONTAL_RENDER_EXE
 # Uses $WINEPREFIX.
 set -euo pipefail
@@ -15,24 +15,21 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 cd "$work"
 
-# A plucked low E string and a decaying noise burst as a cabinet response, made here once and read by
-# both renderers.
+# A plucked low E string, and a decaying noise burst as a cabinet response: made here once and
+# read by both renderers.
 sox -n -r 44100 -c 1 -b 24 dry.wav synth 2.5 pluck E2 fade 0 2.5 0.5 gain -3
 sox dry.wav dry.flac
 sox -n -r 44100 -c 1 -b 24 response.wav synth 0.25 brownnoise fade 0 0.25 0.24 gain -6
 
-# name | expected match ("identical", or the largest difference in dB of the peak) | arguments
-# Measured: only the clean channel's renders are bit for bit the same; the amplifier path calls
-# the math library (std::pow, std::tanh). Its one-ulp differences leave an error around 15 Hz; the 31 Hz EQ band boosted by 6 dB lifts it to about -64 dB of the peak
-# (measured), hence that row's looser limit. The same boost on the clean channel is identical.
+# name | expected match ("identical", or the largest difference in dB of the output's peak) |
+# renderer arguments. The compressor and chorus pedals call the math library on every sample
+# (glibc's and MinGW's differ by an ulp here and there); FFTW picks its code by the processor.
 cases=(
-    "default|-80|"
+    "default|identical|"
     "clean|identical|--set clean=1"
     "every pedal|-80|--set pedCompOn=1 --set pedBoostOn=1 --set pedDistOn=1 --set pedChorusOn=1 --set pedDelayOn=1 --set pedReverbOn=1"
-    "cabinet 3|-80|--set cabinet=3"
-    "equaliser, mid and high bands|-80|--set eqBand3=-9 --set eqBand6=4.5 --set eqBand9=-3"
-    "equaliser with the 31 Hz band|-60|--set eqBand0=6 --set eqBand3=-9 --set eqBand6=4.5 --set eqBand9=-3"
-    "equaliser, clean|identical|--set clean=1 --set eqBand0=6 --set eqBand3=-9 --set eqBand6=4.5 --set eqBand9=-3"
+    "cabinet 3|identical|--set cabinet=3"
+    "equaliser|identical|--set eqBand0=6 --set eqBand3=-9 --set eqBand6=4.5 --set eqBand9=-3"
     "custom response|-80|--ir response.wav"
 )
 

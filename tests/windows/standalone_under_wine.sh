@@ -31,6 +31,10 @@ export HOME=$work/home
 mkdir -p "$HOME"
 echo 'pcm.!default { type null }' >"$HOME/.asoundrc"
 
+# A Wine session still running in this prefix (an earlier check's) would keep its own display.
+wineserver -k 2>/dev/null || true
+wineserver -w 2>/dev/null || true
+
 Xvfb "$display" -screen 0 1600x900x24 -nolisten tcp >"$work/xvfb.log" 2>&1 & pids+=($!)
 export DISPLAY=$display
 wait_for 10 xdpyinfo -display "$display" || true
@@ -45,7 +49,7 @@ echo "settings file expected at $appdata\\Brontal\\Brontal.settings"
 start_app() {
     wine "$app" >"$work/app.log" 2>&1 &
     app_pid=$!
-    wait_for 90 xdotool search --onlyvisible --name "^Brontal$" || fail "no Brontal window"
+    wait_for 90 xdotool search --onlyvisible --name "^Brontal$" || { import -window root "$screenshot" 2>/dev/null; fail "no Brontal window"; }
     sleep 3 # first paint
 }
 
