@@ -15,11 +15,11 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 cd "$work"
 
-# A plucked low E string, and a decaying noise burst as a cabinet response: made here once and
-# read by both renderers.
-sox -n -r 44100 -c 1 -b 24 dry.wav synth 2.5 pluck E2 fade 0 2.5 0.5 gain -3
+# A plucked low E string, and a decaying noise burst as a cabinet response (sox -R: the same
+# every run), read by both renderers.
+sox -R -n -r 44100 -c 1 -b 24 dry.wav synth 2.5 pluck E2 fade 0 2.5 0.5 gain -3
 sox dry.wav dry.flac
-sox -n -r 44100 -c 1 -b 24 response.wav synth 0.25 brownnoise fade 0 0.25 0.24 gain -6
+sox -R -n -r 44100 -c 1 -b 24 response.wav synth 0.25 brownnoise fade 0 0.25 0.24 gain -6
 
 # name | expected match ("identical", or the largest difference in dB of the output's peak) |
 # renderer arguments. The compressor and chorus pedals call the math library on every sample
