@@ -2,7 +2,10 @@
 # Builds everything and runs the test suite: the release build, then the same suite under
 # AddressSanitizer + UndefinedBehaviorSanitizer and the concurrency tests under ThreadSanitizer
 # (tests/run_sanitizer_suites.sh; each sanitizer build compiles JUCE once more).
-# BRONTAL_SANITIZERS=0 runs the release build only, for a quick loop.
+# Then the Windows build (tools/build-windows.sh, cross-built into build-win/) and its checks
+# under Wine (tests/windows/run_wine_checks.sh).
+# BRONTAL_SANITIZERS=0 runs the release build only, for a quick loop; BRONTAL_WINDOWS=0 leaves
+# out the Windows build.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -11,4 +14,13 @@ ctest --test-dir build --output-on-failure -j2 --timeout 900
 
 if [ "${BRONTAL_SANITIZERS:-1}" != 0 ]; then
     tests/run_sanitizer_suites.sh
+fi
+
+if [ "${BRONTAL_WINDOWS:-1}" != 0 ]; then
+    started=$SECONDS
+    bash tools/build-windows.sh build-win
+    echo "Windows build (dependencies and cross-build): $((SECONDS - started)) s"
+    started=$SECONDS
+    tests/windows/run_wine_checks.sh build-win build
+    echo "Windows checks under Wine: $((SECONDS - started)) s"
 fi

@@ -17,6 +17,10 @@ packages=(
     desktop-file-utils
     # sanitizer and fuzzing builds
     clang libclang-rt-14-dev
+    # the Windows cross-build and its checks under Wine (tools/build-windows.sh adds the rest:
+    # a deb-src entry and the static libraries built from Debian's sources)
+    g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix libz-mingw-w64-dev googletest
+    dpkg-dev nasm icoutils wine wine64 python3-pefile
 )
 
 missing=()

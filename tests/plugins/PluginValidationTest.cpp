@@ -3,10 +3,15 @@
 
 namespace
 {
-// The bundle folder (Brontal.vst3) two levels above the shared object, or an installed one
-// named by BRONTAL_VST3_BUNDLE (the installation test).
-const juce::String vst3Bundle = juce::SystemStats::getEnvironmentVariable (
-    "BRONTAL_VST3_BUNDLE", juce::File (BRONTAL_VST3_BINARY_DIR).getParentDirectory().getParentDirectory().getFullPathName());
+#if JUCE_WINDOWS
+// The framework's VST3 host on Windows cannot open the bundle folder, only the module inside it.
+const juce::String builtVst3 = juce::File (BRONTAL_VST3_BINARY_DIR).getChildFile ("Brontal.vst3").getFullPathName();
+#else
+// The bundle folder (Brontal.vst3) two levels above the shared object.
+const juce::String builtVst3 = juce::File (BRONTAL_VST3_BINARY_DIR).getParentDirectory().getParentDirectory().getFullPathName();
+#endif
+// Or an installed one named by BRONTAL_VST3_BUNDLE (the installation test).
+const juce::String vst3Bundle = juce::SystemStats::getEnvironmentVariable ("BRONTAL_VST3_BUNDLE", builtVst3);
 
 std::unique_ptr<juce::AudioPluginInstance> loadVst3 (double sampleRate, int blockSize)
 {
@@ -35,10 +40,16 @@ TEST (PluginValidation, Vst3LoadsReportsLatencyProcessesAndRestores)
     EXPECT_EQ (plugin->getTotalNumInputChannels(), 2);
     EXPECT_EQ (plugin->getTotalNumOutputChannels(), 2);
 
+    // Ours, plus the bypass switch the VST3 wrapper adds.
     juce::StringArray names;
+    int ownParameters = 0;
     for (auto* parameter : plugin->getParameters())
+    {
         names.add (parameter->getName (64));
-    EXPECT_GE (names.size(), 44);
+        if (parameter != plugin->getBypassParameter())
+            ++ownParameters;
+    }
+    EXPECT_EQ (ownParameters, 44);
     EXPECT_TRUE (names.contains ("Overdrive"));
     EXPECT_TRUE (names.contains ("EQ 10"));
 

@@ -1,0 +1,48 @@
+# Windows builds (cross-built with cmake/mingw-w64-x86_64.cmake): audio device types, the ASIO
+# switch, and the standalone application's own resources.
+if(NOT WIN32)
+    return()
+endif()
+
+# ASIO drivers are reached through Steinberg's SDK, which may not be redistributed: whoever has
+# it points BRONTAL_ASIO_SDK_DIR at the unpacked SDK (the folder holding common/iasiodrv.h).
+option(BRONTAL_ASIO "Offer ASIO devices besides WASAPI and DirectSound (needs BRONTAL_ASIO_SDK_DIR)" OFF)
+set(BRONTAL_ASIO_SDK_DIR "" CACHE PATH "Steinberg's ASIO SDK, for BRONTAL_ASIO")
+
+target_compile_definitions(Brontal PUBLIC JUCE_WASAPI=1 JUCE_DIRECTSOUND=1)
+if(BRONTAL_ASIO)
+    if(NOT EXISTS "${BRONTAL_ASIO_SDK_DIR}/common/iasiodrv.h")
+        message(FATAL_ERROR "BRONTAL_ASIO needs BRONTAL_ASIO_SDK_DIR: no common/iasiodrv.h in '${BRONTAL_ASIO_SDK_DIR}'")
+    endif()
+    target_compile_definitions(Brontal PUBLIC JUCE_ASIO=1)
+    target_include_directories(Brontal PUBLIC "${BRONTAL_ASIO_SDK_DIR}/common")
+else()
+    target_compile_definitions(Brontal PUBLIC JUCE_ASIO=0)
+endif()
+
+if(NOT TARGET Brontal_Standalone)
+    return()
+endif()
+
+# The icon from the four hand-drawn pictures: 16, 32 and 48 px as 32-bit bitmaps, 256 px as PNG.
+find_program(ICOTOOL icotool REQUIRED)
+set(images ${PROJECT_SOURCE_DIR}/resources/images)
+set(BRONTAL_ICON_FILE ${CMAKE_CURRENT_BINARY_DIR}/windows/Brontal.ico)
+add_custom_command(OUTPUT ${BRONTAL_ICON_FILE}
+    COMMAND ${ICOTOOL} --create --output=${BRONTAL_ICON_FILE} --bit-depth=32
+            ${images}/icon_16.png ${images}/icon_32.png ${images}/icon_48.png --raw=${images}/icon_256.png
+    DEPENDS ${images}/icon_16.png ${images}/icon_32.png ${images}/icon_48.png ${images}/icon_256.png
+    VERBATIM)
+
+get_target_property(BRONTAL_PRODUCT_NAME Brontal JUCE_PRODUCT_NAME)
+get_target_property(BRONTAL_COMPANY_NAME Brontal JUCE_COMPANY_NAME)
+set(BRONTAL_MANIFEST_FILE ${PROJECT_SOURCE_DIR}/app/windows/Brontal.manifest)
+set(BRONTAL_RC_FILE ${CMAKE_CURRENT_BINARY_DIR}/windows/Brontal.rc)
+configure_file(${PROJECT_SOURCE_DIR}/app/windows/Brontal.rc.in ${BRONTAL_RC_FILE} @ONLY)
+set_source_files_properties(${BRONTAL_RC_FILE} PROPERTIES
+    OBJECT_DEPENDS "${BRONTAL_ICON_FILE};${BRONTAL_MANIFEST_FILE}")
+
+# Our resource file takes the place of the framework's generated resources.rc.
+get_target_property(standalone_sources Brontal_Standalone SOURCES)
+list(FILTER standalone_sources EXCLUDE REGEX "/resources\\.rc$")
+set_property(TARGET Brontal_Standalone PROPERTY SOURCES ${standalone_sources} ${BRONTAL_RC_FILE})

@@ -1,0 +1,38 @@
+#!/usr/bin/env bash
+# Every check of the Windows build (tools/build-windows.sh), under Wine where it runs code:
+#   resources    the version record, icon groups and manifest of Brontal.exe; only system DLLs
+#                imported by the programs and the plug-in
+#   tests        the engine suite and the VST3 hosted in the framework's plug-in host (ctest)
+#   renders      brontal-render.exe against the Linux renderer
+#   standalone   the application's window, its settings file and state on Xvfb
+# usage: run_wine_checks.sh WINDOWS_BUILD_DIR LINUX_BUILD_DIR
+# LINUX_BUILD_DIR must hold brontal-render and the tests' settings_probe.
+set -uo pipefail
+here=$(dirname "$(realpath "$0")")
+win=$(realpath "$1") linux=$(realpath "$2")
+export WINEPREFIX=${WINEPREFIX:-$win/wine} WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+
+artefacts=$win/app/Brontal_artefacts/Release
+app=$artefacts/Standalone/Brontal.exe
+vst3=$artefacts/VST3/Brontal.vst3/Contents/x86_64-win/Brontal.vst3
+render=$win/tools/brontal-render.exe
+
+passed=0 failed=0
+check() { # name, command...
+    local name=$1 start=$SECONDS; shift
+    echo "== $name"
+    if "$@"; then
+        passed=$((passed + 1)); echo "== $name: passed ($((SECONDS - start)) s)"
+    else
+        failed=$((failed + 1)); echo "== $name: FAILED ($((SECONDS - start)) s)"
+    fi
+}
+
+check resources /usr/bin/python3 "$here/check_resources.py" "$app" "$render" "$vst3"
+# The framework's message loop makes a window even in a console program: Wine needs a display.
+check tests xvfb-run -a -s "-screen 0 1280x800x24 -nolisten tcp" ctest --test-dir "$win" --output-on-failure --timeout 900
+check renders "$here/render_matches_linux.sh" "$linux/tools/brontal-render" "$render"
+check standalone "$here/standalone_under_wine.sh" "$app" "$linux/tests/e2e/settings_probe" "$win/wine-checks/standalone.png"
+
+echo "Windows checks: $passed passed, $failed failed"
+[ "$failed" -eq 0 ]
