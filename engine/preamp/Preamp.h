@@ -21,7 +21,7 @@ public:
     static constexpr float lowPassAHz = 6500.0f;
     static constexpr float lowPassBHz = 12000.0f;
 
-    // Allocates the oversampler for the spec's channels and block size.
+    // Allocates the oversampler for the given channels and block size.
     void prepare (const juce::dsp::ProcessSpec& spec);
     void reset() noexcept;
     void setParameters (const Params& newParams) noexcept { chain.setGainDecibels (newParams.gainDb); }
