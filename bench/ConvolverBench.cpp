@@ -3,24 +3,17 @@
 //
 //   brontal-convolver-bench [--seconds 3] [--rates 44100,48000,96000] [--blocks 32,64,128,512]
 //                           [--lengths 0.5,1,2] [--repeat 3] [--which both|ours|framework]
+#include "BlockTiming.h"
 #include "cabinet/PartitionedConvolver.h"
 
 #include <juce_dsp/juce_dsp.h>
 
 #include <algorithm>
 #include <cstdio>
-#include <ctime>
 #include <map>
 
 namespace
 {
-double threadCpuSeconds()
-{
-    timespec ts {};
-    clock_gettime (CLOCK_THREAD_CPUTIME_ID, &ts);
-    return (double) ts.tv_sec + 1.0e-9 * (double) ts.tv_nsec;
-}
-
 juce::AudioBuffer<float> decayingNoise (int channels, int length, juce::int64 seed)
 {
     juce::AudioBuffer<float> b (channels, length);
@@ -73,32 +66,10 @@ Figures run (Convolver& convolver, double rate, int blockSize, double irSeconds,
     // same block positions in every pass.
     const long alignment = juce::jmax (1L, 16384L / blockSize);
     const long blocks = juce::jmax (1L, (long) (seconds * rate / blockSize) / alignment) * alignment;
-    double best = 1.0e30, worst = 0.0;
-    std::vector<double> fastestAtPosition ((size_t) blocks, 0.0);
-    for (int pass = 0; pass < repeats; ++pass)
-    {
-        const double start = threadCpuSeconds();
-        for (long b = 0; b < blocks; ++b)
-            next();
-        best = juce::jmin (best, threadCpuSeconds() - start);
-    }
-    // The slowest block of one pass, and the slowest position at its fastest over all passes.
-    for (int pass = 0; pass < repeats; ++pass)
-    {
-        double last = threadCpuSeconds();
-        for (long b = 0; b < blocks; ++b)
-        {
-            next();
-            const double now = threadCpuSeconds();
-            if (pass == 0)
-                worst = juce::jmax (worst, now - last);
-            auto& fastest = fastestAtPosition[(size_t) b];
-            fastest = pass == 0 ? now - last : juce::jmin (fastest, now - last);
-            last = now;
-        }
-    }
-    const double steady = *std::max_element (fastestAtPosition.begin(), fastestAtPosition.end());
-    return { (double) blocks * blockSize / rate / best, worst * rate / blockSize, steady * rate / blockSize };
+    std::vector<double> fastestAtPosition ((size_t) blocks);
+    const auto t = BlockTiming::time (next, fastestAtPosition, repeats);
+    return { (double) blocks * blockSize / rate / t.bestPass, t.worstBlock * rate / blockSize,
+             t.steadyWorst * rate / blockSize };
 }
 
 std::vector<double> parseList (const juce::String& text)

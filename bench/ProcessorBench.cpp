@@ -5,6 +5,7 @@
 //                 [--repeat 3]
 //
 // The real-time factor is audio seconds processed per CPU second of the processing thread.
+#include "BlockTiming.h"
 #include "ThreadActivity.h"
 #include "VirtualAmplifierProcessor.h"
 #include "OfflineImpulseResponse.h"
@@ -22,13 +23,6 @@
 
 namespace
 {
-double threadCpuSeconds()
-{
-    timespec ts {};
-    clock_gettime (CLOCK_THREAD_CPUTIME_ID, &ts);
-    return (double) ts.tv_sec + 1.0e-9 * (double) ts.tv_nsec;
-}
-
 void setParam (VirtualAmplifierProcessor& p, const char* id, float value)
 {
     auto* param = p.parameterState.getParameter (id);
@@ -159,6 +153,7 @@ struct Result
     double realTimeFactor = 0.0;   // best of the timed passes
     double worstBlockLoad = 0.0;   // the slowest block's CPU time over its duration
     double steadyWorstLoad = 0.0;  // the same for the slowest block position, at its fastest over the passes
+    double machineWorstLoad = 0.0; // the worst block of a constant workload of the same mean time
     long allocations = 0;          // over all timed passes
     double irSeconds = 0.0;        // length of the response the convolver plays
 };
@@ -202,13 +197,15 @@ Result run (const Config& config, double sampleRate, int blockSize, const juce::
     int position = 0;
     auto nextBlock = [&]
     {
-        for (int ch = 0; ch < 2; ++ch)
+        // The input, looped, in at most two copies per channel (a wrap may fall inside the block).
+        for (int done = 0; done < blockSize;)
         {
-            float* dest = block.getWritePointer (ch);
-            for (int i = 0, pos = position; i < blockSize; ++i, pos = (pos + 1 == inputLength ? 0 : pos + 1))
-                dest[i] = input.getSample (ch, pos);
+            const int n = juce::jmin (blockSize - done, inputLength - position);
+            for (int ch = 0; ch < 2; ++ch)
+                block.copyFrom (ch, done, input, ch, position, n);
+            done += n;
+            position = (position + n) % inputLength;
         }
-        position = (position + blockSize) % inputLength;
         processBlock (p, block);
     };
 
@@ -222,42 +219,16 @@ Result run (const Config& config, double sampleRate, int blockSize, const juce::
     const long numBlocks = juce::jmax (1L, (long) (seconds * sampleRate / blockSize) / alignment) * alignment;
     Result r;
 
-    // Whole passes timed at their ends: the shared machine only ever adds time, so the
-    // fastest pass is the best estimate.
-    double bestCpu = 1.0e30, worstCpu = 0.0;
-    std::vector<double> fastestAtPosition ((size_t) numBlocks, 0.0);
-    const auto activity = testing_support::watchThread ([&]
-    {
-        for (int pass = 0; pass < repeats; ++pass)
-        {
-            const double start = threadCpuSeconds();
-            for (long b = 0; b < numBlocks; ++b)
-                nextBlock();
-            bestCpu = juce::jmin (bestCpu, threadCpuSeconds() - start);
-        }
+    BlockTiming::Times t;
+    std::vector<double> fastestAtPosition ((size_t) numBlocks);
+    const auto activity = testing_support::watchThread ([&] { t = BlockTiming::time (nextBlock, fastestAtPosition, repeats); });
+    const auto machine = BlockTiming::timeConstantWork (t.bestPass / (double) numBlocks, numBlocks, repeats);
 
-        // More passes with every block timed: the worst block of the first, and per block position
-        // the fastest of all. A block that is slow in every pass is slow by its own work; one
-        // slow only once was interrupted by something else on the machine.
-        for (int pass = 0; pass < repeats; ++pass)
-        {
-            double last = threadCpuSeconds();
-            for (long b = 0; b < numBlocks; ++b)
-            {
-                nextBlock();
-                const double now = threadCpuSeconds();
-                if (pass == 0)
-                    worstCpu = juce::jmax (worstCpu, now - last);
-                auto& fastest = fastestAtPosition[(size_t) b];
-                fastest = pass == 0 ? now - last : juce::jmin (fastest, now - last);
-                last = now;
-            }
-        }
-    });
-
-    r.realTimeFactor = (double) numBlocks * blockSize / sampleRate / juce::jmax (1.0e-9, bestCpu);
-    r.worstBlockLoad = worstCpu / (blockSize / sampleRate);
-    r.steadyWorstLoad = *std::max_element (fastestAtPosition.begin(), fastestAtPosition.end()) / (blockSize / sampleRate);
+    const double blockSeconds = blockSize / sampleRate;
+    r.realTimeFactor = (double) numBlocks * blockSeconds / juce::jmax (1.0e-9, t.bestPass);
+    r.worstBlockLoad = t.worstBlock / blockSeconds;
+    r.steadyWorstLoad = t.steadyWorst / blockSeconds;
+    r.machineWorstLoad = machine.worstBlock / blockSeconds;
     r.allocations = activity.allocations;
     r.irSeconds = config.irSeconds > 0.0 ? p.getCustomIrSize() / sampleRate : 0.0;
     return r;
@@ -412,10 +383,12 @@ int main (int argc, char** argv)
     std::printf ("RT factor: audio seconds per CPU second of the processing thread. Worst block: the slowest\n"
                  "block's CPU time in a further pass, as a share of the block's duration. Steady worst: the\n"
                  "same for the slowest block position, each position at its fastest over %d further passes\n"
-                 "(what the processing itself costs, without the interruptions of a busy machine).\n"
+                 "(what the processing itself costs, without the interruptions of a busy machine). Machine:\n"
+                 "the worst block of a constant workload taking the same mean time per block, timed the same\n"
+                 "way right after (the share of the raw worst that the machine alone can add).\n"
                  "Allocs: heap allocations on the processing thread during the timed passes.\n\n", repeats);
-    std::printf ("%-11s %7s %6s %10s %12s %13s %7s %6s\n", "config", "rate", "block", "RT factor", "worst block",
-                 "steady worst", "allocs", "IR s");
+    std::printf ("%-11s %7s %6s %10s %12s %13s %8s %7s %6s\n", "config", "rate", "block", "RT factor", "worst block",
+                 "steady worst", "machine", "allocs", "IR s");
 
     long totalAllocations = 0;
     for (double rate : rates)
@@ -426,8 +399,9 @@ int main (int argc, char** argv)
             {
                 const auto r = run (*config, rate, (int) blockSize, input, seconds, repeats, tmpDir);
                 totalAllocations += r.allocations;
-                std::printf ("%-11s %7d %6d %9.1fx %11.1f%% %12.1f%% %7ld %6s\n", config->name, (int) rate, (int) blockSize,
-                             r.realTimeFactor, 100.0 * r.worstBlockLoad, 100.0 * r.steadyWorstLoad, r.allocations,
+                std::printf ("%-11s %7d %6d %9.1fx %11.1f%% %12.1f%% %7.1f%% %7ld %6s\n", config->name, (int) rate,
+                             (int) blockSize, r.realTimeFactor, 100.0 * r.worstBlockLoad, 100.0 * r.steadyWorstLoad,
+                             100.0 * r.machineWorstLoad, r.allocations,
                              r.irSeconds > 0.0 ? juce::String (r.irSeconds, 2).toRawUTF8() : "-");
                 std::fflush (stdout);
             }
