@@ -1,4 +1,4 @@
-// Real-time factor, allocations and latency of the whole processor, one table per run.
+// Real-time factor, allocations, lock waits and latency of the whole processor, one table per run.
 //
 //   brontal-bench [--input guitar.flac] [--seconds 4] [--configs default,clean,...]
 //                 [--rates 44100,48000,96000] [--blocks 32,64,128,512] [--tmp DIR] [--latency 0|1]
@@ -155,6 +155,7 @@ struct Result
     double steadyWorstLoad = 0.0;  // the same for the slowest block position, at its fastest over the passes
     double machineWorstLoad = 0.0; // the worst block of a constant workload of the same mean time
     long allocations = 0;          // over all timed passes
+    long lockWaits = 0;            // the same for lock acquisitions and condition waits
     double irSeconds = 0.0;        // length of the response the convolver plays
 };
 
@@ -230,6 +231,7 @@ Result run (const Config& config, double sampleRate, int blockSize, const juce::
     r.steadyWorstLoad = t.steadyWorst / blockSeconds;
     r.machineWorstLoad = machine.worstBlock / blockSeconds;
     r.allocations = activity.allocations;
+    r.lockWaits = activity.lockWaits;
     r.irSeconds = config.irSeconds > 0.0 ? p.getCustomIrSize() / sampleRate : 0.0;
     return r;
 }
@@ -386,11 +388,12 @@ int main (int argc, char** argv)
                  "(what the processing itself costs, without the interruptions of a busy machine). Machine:\n"
                  "the worst block of a constant workload taking the same mean time per block, timed the same\n"
                  "way right after (the share of the raw worst that the machine alone can add).\n"
-                 "Allocs: heap allocations on the processing thread during the timed passes.\n\n", repeats);
-    std::printf ("%-11s %7s %6s %10s %12s %13s %8s %7s %6s\n", "config", "rate", "block", "RT factor", "worst block",
-                 "steady worst", "machine", "allocs", "IR s");
+                 "Allocs, locks: heap allocations and lock acquisitions or waits on the processing thread\n"
+                 "during the timed passes.\n\n", repeats);
+    std::printf ("%-11s %7s %6s %10s %12s %13s %8s %7s %6s %6s\n", "config", "rate", "block", "RT factor", "worst block",
+                 "steady worst", "machine", "allocs", "locks", "IR s");
 
-    long totalAllocations = 0;
+    long totalAllocations = 0, totalLockWaits = 0;
     for (double rate : rates)
     {
         const auto input = loadInput (inputFile, rate);
@@ -399,9 +402,10 @@ int main (int argc, char** argv)
             {
                 const auto r = run (*config, rate, (int) blockSize, input, seconds, repeats, tmpDir);
                 totalAllocations += r.allocations;
-                std::printf ("%-11s %7d %6d %9.1fx %11.1f%% %12.1f%% %7.1f%% %7ld %6s\n", config->name, (int) rate,
+                totalLockWaits += r.lockWaits;
+                std::printf ("%-11s %7d %6d %9.1fx %11.1f%% %12.1f%% %7.1f%% %7ld %6ld %6s\n", config->name, (int) rate,
                              (int) blockSize, r.realTimeFactor, 100.0 * r.worstBlockLoad, 100.0 * r.steadyWorstLoad,
-                             100.0 * r.machineWorstLoad, r.allocations,
+                             100.0 * r.machineWorstLoad, r.allocations, r.lockWaits,
                              r.irSeconds > 0.0 ? juce::String (r.irSeconds, 2).toRawUTF8() : "-");
                 std::fflush (stdout);
             }
@@ -425,8 +429,9 @@ int main (int argc, char** argv)
         }
     }
 
-    std::printf ("\nAllocations on the processing thread, all configurations: %ld\n", totalAllocations);
+    std::printf ("\nOn the processing thread, all configurations: %ld allocations, %ld lock waits%s\n", totalAllocations,
+                 totalLockWaits, testing_support::canCountLockWaits() ? "" : " (not counted in this build)");
     if (ownTmp)
         tmpDir.deleteRecursively();
-    return totalAllocations == 0 ? 0 : 1;
+    return totalAllocations == 0 && totalLockWaits == 0 ? 0 : 1;
 }
