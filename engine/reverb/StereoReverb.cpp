@@ -1,7 +1,13 @@
 #include "StereoReverb.h"
 
+#include "dsp/SimdMath.h"
+
+#include <algorithm>
+
 namespace
 {
+using SimdMath::Vec;
+
 // The framework's guard against denormals in the reverb's feedback paths: it also rounds
 // tiny values, so it is part of the result.
 inline float undenormalise (float x) noexcept
@@ -11,39 +17,160 @@ inline float undenormalise (float x) noexcept
     return x;
 }
 
-inline float comb (float* buffer, int size, int& index, float& last, float input, float damp, float feedbackLevel) noexcept
+inline Vec undenormalise (Vec x) noexcept
 {
-    const float output = buffer[index];
-    last = undenormalise ((output * (1.0f - damp)) + (last * damp));
-    buffer[index] = undenormalise (input + (last * feedbackLevel));
-    if (++index == size)
-        index = 0;
-    return output;
+    x += 0.1f;
+    x -= 0.1f;
+    return x;
 }
 
-inline float allPass (float* buffer, int size, int& index, float input) noexcept
+// Rows of four samples from four combs into four samples of four comb lanes, and back.
+inline void transpose (Vec& a, Vec& b, Vec& c, Vec& d) noexcept
 {
-    const float bufferedValue = buffer[index];
-    buffer[index] = undenormalise (input + (bufferedValue * 0.5f));
-    if (++index == size)
-        index = 0;
-    return bufferedValue - input;
+    const Vec ab0 = __builtin_shufflevector (a, b, 0, 4, 1, 5);
+    const Vec cd0 = __builtin_shufflevector (c, d, 0, 4, 1, 5);
+    const Vec ab1 = __builtin_shufflevector (a, b, 2, 6, 3, 7);
+    const Vec cd1 = __builtin_shufflevector (c, d, 2, 6, 3, 7);
+    a = __builtin_shufflevector (ab0, cd0, 0, 1, 4, 5);
+    b = __builtin_shufflevector (ab0, cd0, 2, 3, 6, 7);
+    c = __builtin_shufflevector (ab1, cd1, 0, 1, 4, 5);
+    d = __builtin_shufflevector (ab1, cd1, 2, 3, 6, 7);
+}
+
+// One sample of a group of four combs (a lane each) reading `output`: the damping filter,
+// then the value written back.
+forcedinline Vec combStep (Vec output, Vec& last, float input, float damp, float feedbackLevel) noexcept
+{
+    last = undenormalise ((output * (1.0f - damp)) + (last * damp));
+    return undenormalise (input + (last * feedbackLevel));
+}
+
+// `groups` groups of four combs: 0 and 1 are the left channel's combs 0-3 and 4-7, 2 and 3 the
+// right's. `lines` point at each comb's position, and none of them wraps within these samples,
+// so every read is of a value written before them. The sums add comb 0 to 7 in order, as the
+// framework does, so that they round the same.
+template <int groups>
+forcedinline void combSamples (float* const* lines, float* lastValues, const float* input, const float* damp,
+                               const float* feedbackLevel, float* sumLeft, float* sumRight, int numSamples) noexcept
+{
+    float* line[4 * groups];
+    Vec last[groups];
+    for (int j = 0; j < 4 * groups; ++j)
+        line[j] = lines[j];
+    for (int g = 0; g < groups; ++g)
+        last[g] = SimdMath::load (lastValues + 4 * g);
+
+    int i = 0;
+    for (; i + 4 <= numSamples; i += 4)
+    {
+        Vec sum[2];
+        for (int g = 0; g < groups; ++g)
+        {
+            float* const* l = line + 4 * g;
+            Vec a = SimdMath::load (l[0] + i), b = SimdMath::load (l[1] + i);
+            Vec c = SimdMath::load (l[2] + i), d = SimdMath::load (l[3] + i);
+
+            Vec& s = sum[g / 2];
+            s = (g % 2 == 0 ? SimdMath::splat (0.0f) : s) + a;
+            s = ((s + b) + c) + d;
+
+            transpose (a, b, c, d);
+            a = combStep (a, last[g], input[i], damp[i], feedbackLevel[i]);
+            b = combStep (b, last[g], input[i + 1], damp[i + 1], feedbackLevel[i + 1]);
+            c = combStep (c, last[g], input[i + 2], damp[i + 2], feedbackLevel[i + 2]);
+            d = combStep (d, last[g], input[i + 3], damp[i + 3], feedbackLevel[i + 3]);
+            transpose (a, b, c, d);
+
+            SimdMath::store (l[0] + i, a);
+            SimdMath::store (l[1] + i, b);
+            SimdMath::store (l[2] + i, c);
+            SimdMath::store (l[3] + i, d);
+        }
+        SimdMath::store (sumLeft + i, sum[0]);
+        if (groups == 4)
+            SimdMath::store (sumRight + i, sum[1]);
+    }
+
+    for (; i < numSamples; ++i)
+    {
+        float sum[2];
+        for (int g = 0; g < groups; ++g)
+        {
+            float* const* l = line + 4 * g;
+            const Vec output { l[0][i], l[1][i], l[2][i], l[3][i] };
+
+            float& s = sum[g / 2];
+            s = (g % 2 == 0 ? 0.0f : s) + output[0];
+            s = ((s + output[1]) + output[2]) + output[3];
+
+            const Vec written = combStep (output, last[g], input[i], damp[i], feedbackLevel[i]);
+            for (int j = 0; j < 4; ++j)
+                l[j][i] = written[j];
+        }
+        sumLeft[i] = sum[0];
+        if (groups == 4)
+            sumRight[i] = sum[1];
+    }
+
+    for (int g = 0; g < groups; ++g)
+        SimdMath::store (lastValues + 4 * g, last[g]);
+}
+
+BRONTAL_VECTOR_CLONES void combsStereo (float* const* lines, float* lastValues, const float* input, const float* damp,
+                                        const float* feedbackLevel, float* sumLeft, float* sumRight, int numSamples) noexcept
+{
+    combSamples<4> (lines, lastValues, input, damp, feedbackLevel, sumLeft, sumRight, numSamples);
+}
+
+BRONTAL_VECTOR_CLONES void combsMono (float* const* lines, float* lastValues, const float* input, const float* damp,
+                                      const float* feedbackLevel, float* sum, int numSamples) noexcept
+{
+    combSamples<2> (lines, lastValues, input, damp, feedbackLevel, sum, nullptr, numSamples);
+}
+
+// An all-pass over samples where its line does not wrap: every read predates them, so the
+// samples are independent of each other.
+BRONTAL_VECTOR_CLONES void allPassSamples (float* __restrict line, float* __restrict samples, int numSamples) noexcept
+{
+    for (int i = 0; i < numSamples; ++i)
+    {
+        const float bufferedValue = line[i];
+        const float input = samples[i];
+        line[i] = undenormalise (input + (bufferedValue * 0.5f));
+        samples[i] = bufferedValue - input;
+    }
+}
+
+BRONTAL_VECTOR_CLONES void mixStereo (float* __restrict left, float* __restrict right, const float* __restrict outL,
+                                      const float* __restrict outR, const float* __restrict dry,
+                                      const float* __restrict wet1, const float* __restrict wet2, int numSamples) noexcept
+{
+    for (int i = 0; i < numSamples; ++i)
+    {
+        const float l = outL[i] * wet1[i] + outR[i] * wet2[i] + left[i] * dry[i];
+        right[i] = outR[i] * wet1[i] + outL[i] * wet2[i] + right[i] * dry[i];
+        left[i] = l;
+    }
+}
+
+void nextValues (juce::SmoothedValue<float>& value, float* values, int numSamples) noexcept
+{
+    if (! value.isSmoothing())
+        std::fill (values, values + numSamples, value.getTargetValue());
+    else
+        for (int i = 0; i < numSamples; ++i)
+            values[i] = value.getNextValue();
 }
 } // namespace
 
 void StereoReverb::DelayLine::setSize (int size)
 {
+    size = std::max (size, 1); // rates below 196 Hz would leave an all-pass empty
     if (size != (int) buffer.size())
     {
         index = 0;
         buffer.assign ((size_t) size, 0.0f);
     }
-    clear();
-}
-
-void StereoReverb::DelayLine::clear() noexcept
-{
-    last = 0.0f;
     std::fill (buffer.begin(), buffer.end(), 0.0f);
 }
 
@@ -71,6 +198,7 @@ void StereoReverb::setSampleRate (double sampleRate)
         allPasses[0][(size_t) i].setSize ((intSampleRate * allPassTunings[i]) / 44100);
         allPasses[1][(size_t) i].setSize ((intSampleRate * (allPassTunings[i] + stereoSpread)) / 44100);
     }
+    combLast.fill (0.0f);
 
     constexpr double smoothTime = 0.01;
     for (auto* value : { &damping, &feedback, &dryGain, &wetGain1, &wetGain2 })
@@ -79,12 +207,13 @@ void StereoReverb::setSampleRate (double sampleRate)
 
 void StereoReverb::reset() noexcept
 {
-    for (auto& channel : combs)
-        for (auto& line : channel)
-            line.clear();
-    for (auto& channel : allPasses)
-        for (auto& line : channel)
-            line.clear();
+    for (auto* lines : { combs[0].data(), combs[1].data() })
+        for (int j = 0; j < numCombs; ++j)
+            std::fill (lines[j].buffer.begin(), lines[j].buffer.end(), 0.0f);
+    for (auto* lines : { allPasses[0].data(), allPasses[1].data() })
+        for (int j = 0; j < numAllPasses; ++j)
+            std::fill (lines[j].buffer.begin(), lines[j].buffer.end(), 0.0f);
+    combLast.fill (0.0f);
 }
 
 void StereoReverb::setParameters (const Parameters& newParameters) noexcept
@@ -106,104 +235,91 @@ void StereoReverb::setParameters (const Parameters& newParameters) noexcept
 void StereoReverb::process (juce::dsp::AudioBlock<float> block) noexcept
 {
     const auto numSamples = (int) block.getNumSamples();
+    const auto numChannels = block.getNumChannels();
+    if (numChannels != 1 && numChannels != 2)
+        return;
 
-    if (block.getNumChannels() == 1)
-        processMono (block.getChannelPointer (0), numSamples);
-    else if (block.getNumChannels() == 2)
-        processStereo (block.getChannelPointer (0), block.getChannelPointer (1), numSamples);
+    float* left = block.getChannelPointer (0);
+    float* right = numChannels == 2 ? block.getChannelPointer (1) : nullptr;
+
+    for (int start = 0; start < numSamples; start += maxChunk)
+        processChunk (left + start, right != nullptr ? right + start : nullptr, std::min (maxChunk, numSamples - start));
 }
 
-void StereoReverb::processStereo (float* left, float* right, int numSamples) noexcept
+// A mono chunk (right == nullptr) runs the left channel's filters only, as the framework does.
+void StereoReverb::processChunk (float* left, float* right, int numSamples) noexcept
 {
-    // Pointers, sizes, positions and damping states in locals, where the compiler can keep
-    // them while the delay lines are written.
-    float* combBuffer[2][numCombs];
-    int combSize[2][numCombs], combIndex[2][numCombs];
-    float combLast[2][numCombs];
-    float* allPassBuffer[2][numAllPasses];
-    int allPassSize[2][numAllPasses], allPassIndex[2][numAllPasses];
+    auto& [input, damp, feedbackLevel, outL, outR, dry, wet1, wet2] = scratch;
 
-    for (size_t ch = 0; ch < 2; ++ch)
+    if (right != nullptr)
+        for (int i = 0; i < numSamples; ++i)
+            input[i] = (left[i] + right[i]) * gain;
+    else
+        for (int i = 0; i < numSamples; ++i)
+            input[i] = left[i] * gain;
+
+    nextValues (damping, damp, numSamples);
+    nextValues (feedback, feedbackLevel, numSamples);
+
+    runCombs (right != nullptr ? 2 : 1, input, damp, feedbackLevel, outL, outR, numSamples);
+
+    runAllPasses (0, outL, numSamples);
+    nextValues (dryGain, dry, numSamples);
+    nextValues (wetGain1, wet1, numSamples);
+
+    if (right != nullptr)
     {
-        for (size_t j = 0; j < (size_t) numCombs; ++j)
-        {
-            auto& line = combs[ch][j];
-            combBuffer[ch][j] = line.buffer.data();
-            combSize[ch][j] = (int) line.buffer.size();
-            combIndex[ch][j] = line.index;
-            combLast[ch][j] = line.last;
-        }
-        for (size_t j = 0; j < (size_t) numAllPasses; ++j)
-        {
-            auto& line = allPasses[ch][j];
-            allPassBuffer[ch][j] = line.buffer.data();
-            allPassSize[ch][j] = (int) line.buffer.size();
-            allPassIndex[ch][j] = line.index;
-        }
+        runAllPasses (1, outR, numSamples);
+        nextValues (wetGain2, wet2, numSamples);
+        mixStereo (left, right, outL, outR, dry, wet1, wet2, numSamples);
     }
-
-    for (int i = 0; i < numSamples; ++i)
+    else
     {
-        const float input = (left[i] + right[i]) * gain;
-        float outL = 0, outR = 0;
-
-        const float damp = damping.getNextValue();
-        const float feedbackLevel = feedback.getNextValue();
-
-        for (int j = 0; j < numCombs; ++j)
-        {
-            outL += comb (combBuffer[0][j], combSize[0][j], combIndex[0][j], combLast[0][j], input, damp, feedbackLevel);
-            outR += comb (combBuffer[1][j], combSize[1][j], combIndex[1][j], combLast[1][j], input, damp, feedbackLevel);
-        }
-
-        for (int j = 0; j < numAllPasses; ++j)
-        {
-            outL = allPass (allPassBuffer[0][j], allPassSize[0][j], allPassIndex[0][j], outL);
-            outR = allPass (allPassBuffer[1][j], allPassSize[1][j], allPassIndex[1][j], outR);
-        }
-
-        const float dry = dryGain.getNextValue();
-        const float wet1 = wetGain1.getNextValue();
-        const float wet2 = wetGain2.getNextValue();
-
-        left[i] = outL * wet1 + outR * wet2 + left[i] * dry;
-        right[i] = outR * wet1 + outL * wet2 + right[i] * dry;
-    }
-
-    for (size_t ch = 0; ch < 2; ++ch)
-    {
-        for (size_t j = 0; j < (size_t) numCombs; ++j)
-        {
-            combs[ch][j].index = combIndex[ch][j];
-            combs[ch][j].last = combLast[ch][j];
-        }
-        for (size_t j = 0; j < (size_t) numAllPasses; ++j)
-            allPasses[ch][j].index = allPassIndex[ch][j];
+        for (int i = 0; i < numSamples; ++i)
+            left[i] = outL[i] * wet1[i] + left[i] * dry[i];
     }
 }
 
-void StereoReverb::processMono (float* samples, int numSamples) noexcept
+// In stretches that end where the next comb line wraps.
+void StereoReverb::runCombs (int channels, const float* input, const float* damp, const float* feedbackLevel,
+                             float* sumLeft, float* sumRight, int numSamples) noexcept
 {
-    auto& combLines = combs[0];
-    auto& allPassLines = allPasses[0];
-
-    for (int i = 0; i < numSamples; ++i)
+    for (int done = 0; done < numSamples;)
     {
-        const float input = samples[i] * gain;
-        float output = 0;
+        int stretch = numSamples - done;
+        float* lines[2 * numCombs];
+        for (int ch = 0; ch < channels; ++ch)
+            for (int j = 0; j < numCombs; ++j)
+            {
+                auto& line = combs[(size_t) ch][(size_t) j];
+                stretch = std::min (stretch, (int) line.buffer.size() - line.index);
+                lines[ch * numCombs + j] = line.buffer.data() + line.index;
+            }
 
-        const float damp = damping.getNextValue();
-        const float feedbackLevel = feedback.getNextValue();
+        if (channels == 2)
+            combsStereo (lines, combLast.data(), input + done, damp + done, feedbackLevel + done,
+                         sumLeft + done, sumRight + done, stretch);
+        else
+            combsMono (lines, combLast.data(), input + done, damp + done, feedbackLevel + done, sumLeft + done, stretch);
 
-        for (auto& line : combLines)
-            output += comb (line.buffer.data(), (int) line.buffer.size(), line.index, line.last, input, damp, feedbackLevel);
+        for (int ch = 0; ch < channels; ++ch)
+            for (auto& line : combs[(size_t) ch])
+                if ((line.index += stretch) == (int) line.buffer.size())
+                    line.index = 0;
 
-        for (auto& line : allPassLines)
-            output = allPass (line.buffer.data(), (int) line.buffer.size(), line.index, output);
-
-        const float dry = dryGain.getNextValue();
-        const float wet1 = wetGain1.getNextValue();
-
-        samples[i] = output * wet1 + samples[i] * dry;
+        done += stretch;
     }
+}
+
+void StereoReverb::runAllPasses (int channel, float* samples, int numSamples) noexcept
+{
+    for (auto& line : allPasses[(size_t) channel])
+        for (int done = 0; done < numSamples;)
+        {
+            const int stretch = std::min (numSamples - done, (int) line.buffer.size() - line.index);
+            allPassSamples (line.buffer.data() + line.index, samples + done, stretch);
+            if ((line.index += stretch) == (int) line.buffer.size())
+                line.index = 0;
+            done += stretch;
+        }
 }
