@@ -3,130 +3,212 @@
 #include "dsp/SimdMath.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace
 {
-using SimdMath::Vec;
+// Four lanes for the baseline, eight where 256-bit registers make one vector of a channel's
+// eight combs (generic eight-lane shuffles compile to element-by-element moves on SSE2).
+using Vec4 = SimdMath::Vec;
+using Vec8 = float __attribute__ ((vector_size (32)));
+
+// Eight-lane values pass only between functions inlined into one another.
+#pragma GCC diagnostic ignored "-Wpsabi"
 
 // The framework's guard against denormals in the reverb's feedback paths: it also rounds
 // tiny values, so it is part of the result.
-inline float undenormalise (float x) noexcept
+template <typename T>
+forcedinline T undenormalise (T x) noexcept
 {
     x += 0.1f;
     x -= 0.1f;
     return x;
 }
 
-inline Vec undenormalise (Vec x) noexcept
+template <typename V>
+forcedinline V load (const float* p) noexcept
 {
-    x += 0.1f;
-    x -= 0.1f;
-    return x;
+    V v;
+    std::memcpy (&v, p, sizeof (v));
+    return v;
 }
 
-// Rows of four samples from four combs into four samples of four comb lanes, and back.
-inline void transpose (Vec& a, Vec& b, Vec& c, Vec& d) noexcept
+template <typename V>
+forcedinline void store (float* p, V v) noexcept
 {
-    const Vec ab0 = __builtin_shufflevector (a, b, 0, 4, 1, 5);
-    const Vec cd0 = __builtin_shufflevector (c, d, 0, 4, 1, 5);
-    const Vec ab1 = __builtin_shufflevector (a, b, 2, 6, 3, 7);
-    const Vec cd1 = __builtin_shufflevector (c, d, 2, 6, 3, 7);
-    a = __builtin_shufflevector (ab0, cd0, 0, 1, 4, 5);
-    b = __builtin_shufflevector (ab0, cd0, 2, 3, 6, 7);
-    c = __builtin_shufflevector (ab1, cd1, 0, 1, 4, 5);
-    d = __builtin_shufflevector (ab1, cd1, 2, 3, 6, 7);
+    std::memcpy (p, &v, sizeof (v));
 }
 
-// One sample of a group of four combs (a lane each) reading `output`: the damping filter,
-// then the value written back.
-forcedinline Vec combStep (Vec output, Vec& last, float input, float damp, float feedbackLevel) noexcept
+// Rows of four samples of four combs into four samples of four comb lanes; its own inverse.
+forcedinline void transpose (Vec4 (&r)[4]) noexcept
+{
+    const Vec4 t0 = __builtin_shufflevector (r[0], r[1], 0, 4, 1, 5);
+    const Vec4 t1 = __builtin_shufflevector (r[0], r[1], 2, 6, 3, 7);
+    const Vec4 t2 = __builtin_shufflevector (r[2], r[3], 0, 4, 1, 5);
+    const Vec4 t3 = __builtin_shufflevector (r[2], r[3], 2, 6, 3, 7);
+    r[0] = __builtin_shufflevector (t0, t2, 0, 1, 4, 5);
+    r[1] = __builtin_shufflevector (t0, t2, 2, 3, 6, 7);
+    r[2] = __builtin_shufflevector (t1, t3, 0, 1, 4, 5);
+    r[3] = __builtin_shufflevector (t1, t3, 2, 3, 6, 7);
+}
+
+// The same for eight by eight: pairs within each half, then quads, then the halves.
+forcedinline void transpose (Vec8 (&r)[8]) noexcept
+{
+    Vec8 t[8], u[8];
+   #pragma GCC unroll 4
+    for (int j = 0; j < 8; j += 2)
+    {
+        t[j]     = __builtin_shufflevector (r[j], r[j + 1], 0, 8, 1, 9, 4, 12, 5, 13);
+        t[j + 1] = __builtin_shufflevector (r[j], r[j + 1], 2, 10, 3, 11, 6, 14, 7, 15);
+    }
+   #pragma GCC unroll 2
+    for (int j = 0; j < 8; j += 4)
+    {
+        u[j]     = __builtin_shufflevector (t[j], t[j + 2], 0, 1, 8, 9, 4, 5, 12, 13);
+        u[j + 1] = __builtin_shufflevector (t[j], t[j + 2], 2, 3, 10, 11, 6, 7, 14, 15);
+        u[j + 2] = __builtin_shufflevector (t[j + 1], t[j + 3], 0, 1, 8, 9, 4, 5, 12, 13);
+        u[j + 3] = __builtin_shufflevector (t[j + 1], t[j + 3], 2, 3, 10, 11, 6, 7, 14, 15);
+    }
+   #pragma GCC unroll 4
+    for (int k = 0; k < 4; ++k)
+    {
+        r[k]     = __builtin_shufflevector (u[k], u[k + 4], 0, 1, 2, 3, 8, 9, 10, 11);
+        r[k + 4] = __builtin_shufflevector (u[k], u[k + 4], 4, 5, 6, 7, 12, 13, 14, 15);
+    }
+}
+
+// One sample of a group of combs (a lane each) reading `output`: the damping filter, then the
+// value written back.
+template <typename V>
+forcedinline V combStep (V output, V& last, float input, float damp, float feedbackLevel) noexcept
 {
     last = undenormalise ((output * (1.0f - damp)) + (last * damp));
     return undenormalise (input + (last * feedbackLevel));
 }
 
-// `groups` groups of four combs: 0 and 1 are the left channel's combs 0-3 and 4-7, 2 and 3 the
-// right's. `lines` point at each comb's position, and none of them wraps within these samples,
-// so every read is of a value written before them. The sums add comb 0 to 7 in order, as the
-// framework does, so that they round the same.
-template <int groups>
+// The combs of `channels` channels in groups of one comb per lane, the left channel's first,
+// in comb order. `lines` point at each comb's position, and none of them wraps within these
+// samples, so every read is of a value written before them: a block of samples is read and
+// written as rows and turned into lanes and back. The sums add comb 0 to 7 in order, as the
+// framework does, so that they round the same. The loops over groups are unrolled so that the
+// damping states stay in registers and the groups' recursions overlap.
+template <typename V, int channels>
 forcedinline void combSamples (float* const* lines, float* lastValues, const float* input, const float* damp,
                                const float* feedbackLevel, float* sumLeft, float* sumRight, int numSamples) noexcept
 {
-    float* line[4 * groups];
-    Vec last[groups];
-    for (int j = 0; j < 4 * groups; ++j)
+    constexpr int lanes = (int) (sizeof (V) / sizeof (float));
+    constexpr int groups = channels * 8 / lanes, groupsPerChannel = 8 / lanes;
+
+    float* line[8 * channels];
+    V last[groups];
+   #pragma GCC unroll 16
+    for (int j = 0; j < 8 * channels; ++j)
         line[j] = lines[j];
+   #pragma GCC unroll 4
     for (int g = 0; g < groups; ++g)
-        last[g] = SimdMath::load (lastValues + 4 * g);
+        last[g] = load<V> (lastValues + lanes * g);
 
     int i = 0;
-    for (; i + 4 <= numSamples; i += 4)
+    for (; i + lanes <= numSamples; i += lanes)
     {
-        Vec sum[2];
+        // rows[g][j]: comb j of group g at samples i, i + 1, ...; after the transpose, sample
+        // i + j of the group's combs.
+        V rows[groups][lanes];
+       #pragma GCC unroll 2
+        for (int ch = 0; ch < channels; ++ch)
+        {
+            V sum {};
+           #pragma GCC unroll 8
+            for (int j = 0; j < 8; ++j)
+            {
+                auto& row = rows[ch * groupsPerChannel + j / lanes][j % lanes];
+                row = load<V> (line[8 * ch + j] + i);
+                sum = (j == 0 ? V {} : sum) + row;
+            }
+            store ((ch == 0 ? sumLeft : sumRight) + i, sum);
+        }
+
+       #pragma GCC unroll 4
+        for (int g = 0; g < groups; ++g)
+            transpose (rows[g]);
+
+       #pragma GCC unroll 8
+        for (int k = 0; k < lanes; ++k)
+        {
+           #pragma GCC unroll 4
+            for (int g = 0; g < groups; ++g)
+                rows[g][k] = combStep (rows[g][k], last[g], input[i + k], damp[i + k], feedbackLevel[i + k]);
+        }
+
+       #pragma GCC unroll 4
         for (int g = 0; g < groups; ++g)
         {
-            float* const* l = line + 4 * g;
-            Vec a = SimdMath::load (l[0] + i), b = SimdMath::load (l[1] + i);
-            Vec c = SimdMath::load (l[2] + i), d = SimdMath::load (l[3] + i);
-
-            Vec& s = sum[g / 2];
-            s = (g % 2 == 0 ? SimdMath::splat (0.0f) : s) + a;
-            s = ((s + b) + c) + d;
-
-            transpose (a, b, c, d);
-            a = combStep (a, last[g], input[i], damp[i], feedbackLevel[i]);
-            b = combStep (b, last[g], input[i + 1], damp[i + 1], feedbackLevel[i + 1]);
-            c = combStep (c, last[g], input[i + 2], damp[i + 2], feedbackLevel[i + 2]);
-            d = combStep (d, last[g], input[i + 3], damp[i + 3], feedbackLevel[i + 3]);
-            transpose (a, b, c, d);
-
-            SimdMath::store (l[0] + i, a);
-            SimdMath::store (l[1] + i, b);
-            SimdMath::store (l[2] + i, c);
-            SimdMath::store (l[3] + i, d);
+            transpose (rows[g]);
+           #pragma GCC unroll 8
+            for (int j = 0; j < lanes; ++j)
+                store (line[lanes * g + j] + i, rows[g][j]);
         }
-        SimdMath::store (sumLeft + i, sum[0]);
-        if (groups == 4)
-            SimdMath::store (sumRight + i, sum[1]);
     }
 
     for (; i < numSamples; ++i)
     {
-        float sum[2];
+        V outputs[groups];
+       #pragma GCC unroll 4
         for (int g = 0; g < groups; ++g)
         {
-            float* const* l = line + 4 * g;
-            const Vec output { l[0][i], l[1][i], l[2][i], l[3][i] };
-
-            float& s = sum[g / 2];
-            s = (g % 2 == 0 ? 0.0f : s) + output[0];
-            s = ((s + output[1]) + output[2]) + output[3];
-
-            const Vec written = combStep (output, last[g], input[i], damp[i], feedbackLevel[i]);
-            for (int j = 0; j < 4; ++j)
-                l[j][i] = written[j];
+            float values[lanes];
+           #pragma GCC unroll 8
+            for (int j = 0; j < lanes; ++j)
+                values[j] = line[lanes * g + j][i];
+            outputs[g] = load<V> (values);
         }
-        sumLeft[i] = sum[0];
-        if (groups == 4)
-            sumRight[i] = sum[1];
+
+       #pragma GCC unroll 2
+        for (int ch = 0; ch < channels; ++ch)
+        {
+            float sum = 0.0f;
+           #pragma GCC unroll 8
+            for (int j = 0; j < 8; ++j)
+                sum += outputs[ch * groupsPerChannel + j / lanes][j % lanes];
+            (ch == 0 ? sumLeft : sumRight)[i] = sum;
+        }
+
+       #pragma GCC unroll 4
+        for (int g = 0; g < groups; ++g)
+        {
+            const V written = combStep (outputs[g], last[g], input[i], damp[i], feedbackLevel[i]);
+           #pragma GCC unroll 8
+            for (int j = 0; j < lanes; ++j)
+                line[lanes * g + j][i] = written[j];
+        }
     }
 
+   #pragma GCC unroll 4
     for (int g = 0; g < groups; ++g)
-        SimdMath::store (lastValues + 4 * g, last[g]);
+        store (lastValues + lanes * g, last[g]);
 }
 
-BRONTAL_VECTOR_CLONES void combsStereo (float* const* lines, float* lastValues, const float* input, const float* damp,
-                                        const float* feedbackLevel, float* sumLeft, float* sumRight, int numSamples) noexcept
-{
-    combSamples<4> (lines, lastValues, input, damp, feedbackLevel, sumLeft, sumRight, numSamples);
-}
+#define BRONTAL_COMBS(target, V)                                                                                         \
+    target void combsStereo (float* const* lines, float* lastValues, const float* input, const float* damp,             \
+                             const float* feedbackLevel, float* sumLeft, float* sumRight, int numSamples) noexcept       \
+    {                                                                                                                    \
+        combSamples<V, 2> (lines, lastValues, input, damp, feedbackLevel, sumLeft, sumRight, numSamples);                \
+    }                                                                                                                    \
+    target void combsMono (float* const* lines, float* lastValues, const float* input, const float* damp,               \
+                           const float* feedbackLevel, float* sum, int numSamples) noexcept                             \
+    {                                                                                                                    \
+        combSamples<V, 1> (lines, lastValues, input, damp, feedbackLevel, sum, nullptr, numSamples);                     \
+    }
 
-BRONTAL_VECTOR_CLONES void combsMono (float* const* lines, float* lastValues, const float* input, const float* damp,
-                                      const float* feedbackLevel, float* sum, int numSamples) noexcept
-{
-    combSamples<2> (lines, lastValues, input, damp, feedbackLevel, sum, nullptr, numSamples);
-}
+#if BRONTAL_HAS_VECTOR_CLONES
+BRONTAL_COMBS (__attribute__ ((target ("default"))), Vec4)
+BRONTAL_COMBS (__attribute__ ((target ("avx2"))), Vec8)
+BRONTAL_COMBS (__attribute__ ((target ("arch=x86-64-v4"))), Vec8)
+#else
+BRONTAL_COMBS (, Vec4)
+#endif
+#undef BRONTAL_COMBS
 
 // An all-pass over samples where its line does not wrap: every read predates them, so the
 // samples are independent of each other.
