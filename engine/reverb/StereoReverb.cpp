@@ -10,10 +10,12 @@ namespace
 // Four lanes for the baseline, eight where 256-bit registers make one vector of a channel's
 // eight combs (generic eight-lane shuffles compile to element-by-element moves on SSE2).
 using Vec4 = SimdMath::Vec;
+#if BRONTAL_HAS_VECTOR_CLONES
 using Vec8 = float __attribute__ ((vector_size (32)));
 
 // Eight-lane values pass only between functions inlined into one another.
-#pragma GCC diagnostic ignored "-Wpsabi"
+ #pragma GCC diagnostic ignored "-Wpsabi"
+#endif
 
 // The framework's guard against denormals in the reverb's feedback paths: it also rounds
 // tiny values, so it is part of the result.
@@ -52,6 +54,7 @@ forcedinline void transpose (Vec4 (&r)[4]) noexcept
     r[3] = __builtin_shufflevector (t1, t3, 2, 3, 6, 7);
 }
 
+#if BRONTAL_HAS_VECTOR_CLONES
 // The same for eight by eight: pairs within each half, then quads, then the halves.
 forcedinline void transpose (Vec8 (&r)[8]) noexcept
 {
@@ -77,6 +80,7 @@ forcedinline void transpose (Vec8 (&r)[8]) noexcept
         r[k + 4] = __builtin_shufflevector (u[k], u[k + 4], 4, 5, 6, 7, 12, 13, 14, 15);
     }
 }
+#endif
 
 // One sample of a group of combs (a lane each) reading `output`: the damping filter, then the
 // value written back.
