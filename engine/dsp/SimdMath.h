@@ -17,10 +17,13 @@
 // FMA contraction (-ffp-contract=off on the engine) every operation rounds as in the baseline.
 // Not under ThreadSanitizer: the clones' resolvers run while the loader relocates, before its
 // runtime is up, and every program crashed at start.
+// BRONTAL_HAS_VECTOR_CLONES tells code that writes its own version per instruction set.
 #if defined (__GNUC__) && ! defined (__clang__) && defined (__x86_64__) && defined (__linux__) \
     && ! defined (__SANITIZE_THREAD__)
+ #define BRONTAL_HAS_VECTOR_CLONES 1
  #define BRONTAL_VECTOR_CLONES __attribute__ ((target_clones ("arch=x86-64-v4", "avx2", "default")))
 #else
+ #define BRONTAL_HAS_VECTOR_CLONES 0
  #define BRONTAL_VECTOR_CLONES
 #endif
 

@@ -10,6 +10,7 @@
 #include "reverb/StereoReverb.h"
 
 #include <random>
+#include <string>
 
 using namespace stage_testing;
 
@@ -563,37 +564,65 @@ TEST (StageEquivalence, BoostAndDistortionPedalsMatchTheFrameworkFilters)
             }
 }
 
+namespace
+{
+// Where two runs first differ, for the failure message.
+std::string firstDifference (const juce::AudioBuffer<float>& expected, const juce::AudioBuffer<float>& actual)
+{
+    for (int i = 0; i < expected.getNumSamples(); ++i)
+        for (int ch = 0; ch < expected.getNumChannels(); ++ch)
+            if (expected.getSample (ch, i) != actual.getSample (ch, i))
+                return "channel " + std::to_string (ch) + ", sample " + std::to_string (i) + ": "
+                     + juce::String (expected.getSample (ch, i), 9).toStdString() + " expected, "
+                     + juce::String (actual.getSample (ch, i), 9).toStdString() + " computed";
+    return "none";
+}
+} // namespace
+
 TEST (StageEquivalence, ReverbMatchesTheFrameworkReverb)
 {
-    // Settings changing every few blocks (so the smoothing runs), a reset part-way, mono
-    // blocks now and then, against juce::dsp::Reverb given the same calls.
-    for (double rate : { 44100.0, 48000.0, 96000.0 })
-        for (int blockSize : { 1, 32, 128, 512 })
+    // Bit for bit against juce::dsp::Reverb given the same calls: settings (width too) changing
+    // every 2000 samples so the smoothing runs, freeze for a while, a reset part-way, mono blocks
+    // now and then. At 8 kHz the shortest comb holds 202 samples and the shortest all-pass 40,
+    // so the long blocks there wrap every line within one call.
+    struct Case { double rate; std::initializer_list<int> blockSizes; };
+    const Case cases[] {
+        { 8000.0,   { 1, 7, 199, 512, 2048 } },
+        { 44100.0,  { 1, 32, 128, 512, 2048 } },
+        { 48000.0,  { 32, 128, 1000 } },
+        { 96000.0,  { 1, 32, 128, 512 } },
+        { 192000.0, { 64, 4096 } },
+    };
+
+    for (const auto& c : cases)
+        for (int blockSize : c.blockSizes)
             for (auto kind : { Signal::plucks, Signal::noise, Signal::burstAfterSilence })
             {
+                const double rate = c.rate;
                 juce::dsp::Reverb reference;
                 StereoReverb ours;
                 const juce::dsp::ProcessSpec setup { rate, (juce::uint32) blockSize, 2 };
                 reference.prepare (setup);
                 ours.prepare (setup);
 
-                const int length = (int) (rate * 0.5);
+                const int length = juce::jmax ((int) (rate * 0.5), 24 * blockSize);
                 const auto input = makeSignal (kind, 2, length, rate, 0.5f);
                 auto expected = input, actual = input;
 
-                int blockIndex = 0;
+                int blockIndex = 0, settingsIndex = -1;
                 for (int start = 0; start < length; start += blockSize, ++blockIndex)
                 {
-                    if (blockIndex % 40 == 0)
+                    if (start / 2000 != settingsIndex)
                     {
+                        settingsIndex = start / 2000;
                         juce::Reverb::Parameters p;
-                        const float x = (float) ((blockIndex / 40) % 5) / 4.0f;
+                        const float x = (float) (settingsIndex % 5) / 4.0f;
                         p.roomSize = x;
                         p.damping = 1.0f - x;
-                        p.wetLevel = 0.5f * x;
+                        p.wetLevel = 0.5f * x + 0.1f;
                         p.dryLevel = 1.0f - 0.5f * x;
-                        p.width = 1.0f;
-                        p.freezeMode = blockIndex % 200 == 120 ? 1.0f : 0.0f;
+                        p.width = 1.0f - 0.5f * x;
+                        p.freezeMode = settingsIndex % 7 == 3 ? 1.0f : 0.0f;
                         reference.setParameters (p);
                         ours.setParameters (p);
                     }
@@ -604,10 +633,11 @@ TEST (StageEquivalence, ReverbMatchesTheFrameworkReverb)
                     }
 
                     processSlice (reference, ours, expected, actual, start, juce::jmin (blockSize, length - start),
-                                  blockIndex % 9 == 4 ? 1 : 2);
+                                  blockIndex % 5 == 3 ? 1 : 2);
                 }
 
-                EXPECT_LT (errorDb (expected, actual), maxErrorDb)
-                    << "rate " << rate << ", block " << blockSize << ", signal " << (int) kind;
+                EXPECT_TRUE (identical (expected, actual))
+                    << "rate " << rate << ", block " << blockSize << ", signal " << (int) kind
+                    << ", first difference at " << firstDifference (expected, actual);
             }
 }
