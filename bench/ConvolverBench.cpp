@@ -3,6 +3,7 @@
 //
 //   brontal-convolver-bench [--seconds 3] [--rates 44100,48000,96000] [--blocks 32,64,128,512]
 //                           [--lengths 0.5,1,2] [--repeat 3] [--which both|ours|framework]
+#include "BenchOptions.h"
 #include "BlockTiming.h"
 #include "cabinet/PartitionedConvolver.h"
 
@@ -10,7 +11,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <map>
 
 namespace
 {
@@ -72,29 +72,15 @@ Figures run (Convolver& convolver, double rate, int blockSize, double irSeconds,
              t.steadyWorst * rate / blockSize };
 }
 
-std::vector<double> parseList (const juce::String& text)
-{
-    std::vector<double> values;
-    for (auto& token : juce::StringArray::fromTokens (text, ",", {}))
-        values.push_back (token.getDoubleValue());
-    return values;
-}
 } // namespace
 
 int main (int argc, char** argv)
 {
-    std::map<juce::String, juce::String> options { { "--seconds", "3" }, { "--rates", "44100,48000,96000" },
+    BenchOptions::Options options { { "--seconds", "3" }, { "--rates", "44100,48000,96000" },
                                                    { "--blocks", "32,64,128,512" }, { "--lengths", "0.5,1,2" },
                                                    { "--repeat", "3" }, { "--which", "both" } };
-    for (int i = 1; i + 1 < argc; i += 2)
-    {
-        if (options.count (argv[i]) == 0)
-        {
-            std::fprintf (stderr, "unknown option %s\n", argv[i]);
-            return 2;
-        }
-        options[argv[i]] = argv[i + 1];
-    }
+    if (! BenchOptions::parse (argc, argv, options))
+        return 2;
     const double seconds = options["--seconds"].getDoubleValue();
     const int repeats = juce::jmax (1, options["--repeat"].getIntValue());
     const bool ours = options["--which"] != "framework", framework = options["--which"] != "ours";
@@ -107,9 +93,9 @@ int main (int argc, char** argv)
     std::printf ("%7s %6s %6s | %12s %8s %8s | %12s %8s %8s\n", "rate", "block", "IR s",
                  "framework RT", "worst", "steady", "ours RT", "worst", "steady");
 
-    for (double rate : parseList (options["--rates"]))
-        for (double length : parseList (options["--lengths"]))
-            for (double block : parseList (options["--blocks"]))
+    for (double rate : BenchOptions::parseList (options["--rates"]))
+        for (double length : BenchOptions::parseList (options["--lengths"]))
+            for (double block : BenchOptions::parseList (options["--blocks"]))
             {
                 Figures f, o;
                 if (framework)

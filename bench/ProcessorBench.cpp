@@ -5,6 +5,7 @@
 //                 [--repeat 3]
 //
 // The real-time factor is audio seconds processed per CPU second of the processing thread.
+#include "BenchOptions.h"
 #include "BlockTiming.h"
 #include "ThreadActivity.h"
 #include "VirtualAmplifierProcessor.h"
@@ -18,7 +19,6 @@
 #include <cstdlib>
 #include <ctime>
 #include <functional>
-#include <map>
 
 
 namespace
@@ -333,39 +333,25 @@ LatencyMeasurement measureLatency (double sampleRate, int blockSize, const juce:
     return m;
 }
 
-std::vector<double> parseList (const juce::String& text)
-{
-    std::vector<double> values;
-    for (auto& token : juce::StringArray::fromTokens (text, ",", {}))
-        values.push_back (token.getDoubleValue());
-    return values;
-}
 } // namespace
 
 int main (int argc, char** argv)
 {
     juce::ScopedJuceInitialiser_GUI juceInit;
 
-    std::map<juce::String, juce::String> options {
+    BenchOptions::Options options {
         { "--input", "" }, { "--seconds", "4" }, { "--configs", "" },
         { "--rates", "44100,48000,96000" }, { "--blocks", "32,64,128,512" }, { "--tmp", "" },
         { "--latency", "1" }, { "--repeat", "3" }
     };
-    for (int i = 1; i + 1 < argc; i += 2)
-    {
-        if (options.count (argv[i]) == 0)
-        {
-            std::fprintf (stderr, "unknown option %s\n", argv[i]);
-            return 2;
-        }
-        options[argv[i]] = argv[i + 1];
-    }
+    if (! BenchOptions::parse (argc, argv, options))
+        return 2;
 
     const juce::File inputFile = options["--input"].isEmpty() ? juce::File() : juce::File (options["--input"]);
     const double seconds = options["--seconds"].getDoubleValue();
     const int repeats = juce::jmax (1, options["--repeat"].getIntValue());
-    const auto rates = parseList (options["--rates"]);
-    const auto blocks = parseList (options["--blocks"]);
+    const auto rates = BenchOptions::parseList (options["--rates"]);
+    const auto blocks = BenchOptions::parseList (options["--blocks"]);
 
     // Impulse responses are written here, once per rate.
     const bool ownTmp = options["--tmp"].isEmpty();

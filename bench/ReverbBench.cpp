@@ -3,24 +3,16 @@
 // that a busy machine slows both alike.
 //
 //   brontal-reverb-bench [--seconds 2] [--rates 44100,48000,96000] [--blocks 32,128,512] [--repeat 5]
+#include "BenchOptions.h"
 #include "BlockTiming.h"
 #include "reverb/StereoReverb.h"
 
 #include <juce_dsp/juce_dsp.h>
 
 #include <cstdio>
-#include <map>
 
 namespace
 {
-std::vector<double> parseList (const juce::String& text)
-{
-    std::vector<double> values;
-    for (auto& token : juce::StringArray::fromTokens (text, ",", {}))
-        values.push_back (token.getDoubleValue());
-    return values;
-}
-
 // Seconds of CPU time for one pass over `input` in blocks of `blockSize`.
 template <typename Process>
 double timePass (const juce::AudioBuffer<float>& input, juce::AudioBuffer<float>& block, int blockSize, Process&& process)
@@ -39,17 +31,10 @@ double timePass (const juce::AudioBuffer<float>& input, juce::AudioBuffer<float>
 
 int main (int argc, char** argv)
 {
-    std::map<juce::String, juce::String> options { { "--seconds", "2" }, { "--rates", "44100,48000,96000" },
+    BenchOptions::Options options { { "--seconds", "2" }, { "--rates", "44100,48000,96000" },
                                                    { "--blocks", "32,128,512" }, { "--repeat", "5" } };
-    for (int i = 1; i + 1 < argc; i += 2)
-    {
-        if (options.count (argv[i]) == 0)
-        {
-            std::fprintf (stderr, "unknown option %s\n", argv[i]);
-            return 2;
-        }
-        options[argv[i]] = argv[i + 1];
-    }
+    if (! BenchOptions::parse (argc, argv, options))
+        return 2;
     const double seconds = options["--seconds"].getDoubleValue();
     const int repeats = juce::jmax (1, options["--repeat"].getIntValue());
 
@@ -65,8 +50,8 @@ int main (int argc, char** argv)
     settings.wetLevel = 0.3f;
     settings.dryLevel = 0.85f;
 
-    for (double rate : parseList (options["--rates"]))
-        for (double blockValue : parseList (options["--blocks"]))
+    for (double rate : BenchOptions::parseList (options["--rates"]))
+        for (double blockValue : BenchOptions::parseList (options["--blocks"]))
         {
             const int blockSize = juce::jmax (1, (int) blockValue);
             const juce::dsp::ProcessSpec spec { rate, (juce::uint32) blockSize, 2 };
