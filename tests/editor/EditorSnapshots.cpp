@@ -2,41 +2,14 @@
 // window sizes and writes PNG files, for comparing the drawing before and after a change.
 // "drag-*" pictures show the value bubble of a knob, a fader and an EQ band held by the mouse.
 //   editor_snapshots DIR [WIDTHxHEIGHT ...]
-#include "VirtualAmplifierEditor.h"
+#include "EditorTestAccess.h"
 
 #include <iostream>
 
-namespace juce
-{
-// JUCE's own message pump; modal loops are compiled out, so runDispatchLoopUntil is not available.
-bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
-}
-
 namespace
 {
-juce::Button* findButton (juce::Component& root, const juce::String& text)
-{
-    for (auto* child : root.getChildren())
-    {
-        if (auto* button = dynamic_cast<juce::Button*> (child); button != nullptr && button->getButtonText() == text)
-            return button;
-        if (auto* found = findButton (*child, text))
-            return found;
-    }
-    return nullptr;
-}
-
-juce::Slider* findSlider (juce::Component& root, const juce::String& title)
-{
-    for (auto* child : root.getChildren())
-    {
-        if (auto* slider = dynamic_cast<juce::Slider*> (child); slider != nullptr && slider->getTitle() == title)
-            return slider;
-        if (auto* found = findSlider (*child, title))
-            return found;
-    }
-    return nullptr;
-}
+using editor_test::findButton;
+using editor_test::findSlider;
 
 // A press as the mouse gives it, at `relativeY` of the slider's height: the drag has begun and
 // the bubble shows.
@@ -53,7 +26,7 @@ void pressMouseOn (juce::Slider& slider, float relativeY = 0.5f)
 
 bool write (juce::Component& c, const juce::File& file)
 {
-    const auto image = c.createComponentSnapshot (c.getLocalBounds(), true, 1.0f);
+    const auto image = editor_test::render (c);
     file.deleteFile();
     juce::FileOutputStream out (file);
     return out.openedOk() && juce::PNGImageFormat().writeImageToStream (image, out);
