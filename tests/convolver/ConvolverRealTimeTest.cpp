@@ -2,7 +2,7 @@
 // unusable responses never break it.
 #include "ConvolverSupport.h"
 
-#include "ThreadActivity.h"
+#include "ProcessorFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -12,15 +12,6 @@ using namespace testing_support;
 namespace
 {
 using Convolution = juce::dsp::Convolution;
-
-bool allFinite (const juce::AudioBuffer<float>& b)
-{
-    for (int ch = 0; ch < b.getNumChannels(); ++ch)
-        for (int i = 0; i < b.getNumSamples(); ++i)
-            if (! std::isfinite (b.getSample (ch, i)))
-                return false;
-    return true;
-}
 
 void processBlock (PartitionedConvolver& convolver, juce::AudioBuffer<float>& block)
 {
