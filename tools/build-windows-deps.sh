@@ -16,6 +16,18 @@ sources=(libogg libvorbis flac libpng1.6 libjpeg-turbo fftw3)
 cache_root=${BRONTAL_WINDOWS_DEPS_CACHE:-$HOME/.cache/brontal-windows-deps}
 jobs=${BRONTAL_JOBS:-2}
 
+# Every program this script and the source packages' builds call, so that a machine lacking one
+# fails here with its name instead of half-way through a build (make calls automake and
+# autoconf when Debian's patches leave a Makefile.am newer than its Makefile.in).
+needed=(apt-get apt-cache dpkg dpkg-source patch make autoconf autoheader aclocal automake libtoolize
+    nasm cmake ninja sha256sum $host-gcc-posix $host-g++-posix $host-ar $host-ranlib $host-windres)
+absent=()
+for tool in "${needed[@]}"; do command -v "$tool" >/dev/null || absent+=("$tool"); done
+if ((${#absent[@]})); then
+    echo "build-windows-deps: missing programs: ${absent[*]} (tools/build-windows.sh installs them)" >&2
+    exit 1
+fi
+
 newest_source_version() {
     local best="" v
     for v in $(apt-cache showsrc --only-source "$1" 2>/dev/null | awk '/^Version:/ { print $2 }'); do
@@ -82,12 +94,11 @@ autotools_build "$(srcdir fftw3)" --enable-float --enable-sse2 --enable-avx --wi
     --disable-fortran --disable-doc --disable-threads
 
 jpeg=$(srcdir libjpeg-turbo)
-command -v nasm >/dev/null && simd=ON || simd=OFF
 run cmake -S "$jpeg" -B "$work/jpeg-build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
     -DCMAKE_SYSTEM_NAME=Windows -DCMAKE_SYSTEM_PROCESSOR=AMD64 \
     -DCMAKE_C_COMPILER=$CC -DCMAKE_RC_COMPILER=$host-windres -DCMAKE_ASM_NASM_COMPILER=nasm \
     -DCMAKE_INSTALL_PREFIX="$staging" -DENABLE_SHARED=OFF -DENABLE_STATIC=ON \
-    -DWITH_TURBOJPEG=OFF -DWITH_SIMD=$simd -DWITH_CRT_DLL=ON
+    -DWITH_TURBOJPEG=OFF -DWITH_SIMD=ON -DWITH_CRT_DLL=ON
 run cmake --build "$work/jpeg-build" -j"$jobs"
 run cmake --install "$work/jpeg-build"
 

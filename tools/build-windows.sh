@@ -17,8 +17,9 @@ build=$(realpath -m "${1:-build-win}")
 packages=(
     cmake ninja-build pkg-config ccache juce-modules-source googletest
     g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix libz-mingw-w64-dev
-    # the static dependencies: Debian's source packages, unpacked and built here
-    dpkg-dev nasm
+    # the static dependencies: Debian's source packages, unpacked and built here. Their patches
+    # leave some Makefile.am newer than Makefile.in, so make runs automake and autoconf again.
+    dpkg-dev make autoconf automake libtool nasm
     # the icon, Wine (JUCE's LV2 helper, the tests), the resource check
     icoutils wine wine64 python3-pefile
 )

@@ -9,8 +9,10 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
+started=$SECONDS
 cmake --build build
 ctest --test-dir build --output-on-failure -j2 --timeout 900
+echo "release build and tests: $((SECONDS - started)) s"
 
 if [ "${BRONTAL_SANITIZERS:-1}" != 0 ]; then
     tests/run_sanitizer_suites.sh

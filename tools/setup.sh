@@ -2,6 +2,7 @@
 # Installs what building, running and testing need (Debian 12), then configures ./build.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+started=$SECONDS
 
 packages=(
     # build
@@ -20,7 +21,7 @@ packages=(
     # the Windows cross-build and its checks under Wine (tools/build-windows.sh adds the rest:
     # a deb-src entry and the static libraries built from Debian's sources)
     g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix libz-mingw-w64-dev googletest
-    dpkg-dev nasm icoutils wine wine64 python3-pefile
+    dpkg-dev make autoconf automake libtool nasm icoutils wine wine64 python3-pefile
 )
 
 missing=()
@@ -38,3 +39,4 @@ fi
 if [ ! -f build/build.ninja ]; then
     cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release
 fi
+echo "set-up: $((SECONDS - started)) s"
