@@ -2,28 +2,28 @@
 
 AmpChain::AmpChain()
 {
-    for (auto* gain : { &master, &output })
+    for (auto* gain : { &masterGain, &outputGain })
     {
         gain->setGainLinear (0.0f);
         gain->setRampDurationSeconds (0.0);
     }
 }
 
-void AmpChain::prepare (const juce::dsp::ProcessSpec& spec)
+void AmpChain::prepare (const juce::dsp::ProcessSpec& spec, const Params& current)
 {
     pedals.prepare (spec);
     gate.prepare (spec);
-    gateEnvelope.assign (spec.maximumBlockSize, 0.0f);
+    gateEnvelopeBySample.assign (spec.maximumBlockSize, 0.0f);
     sag.prepare (spec);
     limiter.prepare (spec);
     preamp.prepare (spec);
-    cabinet.prepare (spec);
-    eq.prepare (spec);
+    cabinet.prepare (spec, current.cabinet);
+    eq.prepare (spec, current.eq);
     toneStack.prepare (spec);
     driveCompensation.prepare (spec);
-    master.prepare (spec);
+    masterGain.prepare (spec);
     reverb.prepare (spec);
-    output.prepare (spec);
+    outputGain.prepare (spec);
 }
 
 void AmpChain::reset() noexcept
@@ -50,9 +50,9 @@ void AmpChain::setParameters (const Params& p) noexcept
     eq.setParameters (p.eq);
     toneStack.setParameters (p.toneStack);
     driveCompensation.setParameters (p.driveCompensation);
-    master.setGainDecibels (p.masterDb);
+    masterGain.setGainDecibels (p.masterDb);
     reverb.setParameters (p.reverb);
-    output.setGainDecibels (p.outputDb);
+    outputGain.setGainDecibels (p.outputDb);
 }
 
 void AmpChain::process (juce::dsp::AudioBlock<float> block) noexcept
@@ -60,16 +60,16 @@ void AmpChain::process (juce::dsp::AudioBlock<float> block) noexcept
     const juce::dsp::ProcessContextReplacing<float> context (block);
 
     pedals.process (block);
-    jassert (block.getNumSamples() <= gateEnvelope.size());
-    gate.process (block, gateEnvelope.data());
-    sag.process (block, gateEnvelope.data());
+    jassert (block.getNumSamples() <= gateEnvelopeBySample.size());
+    gate.process (block, gateEnvelopeBySample.data());
+    sag.process (block, gateEnvelopeBySample.data());
     limiter.process (block);
     preamp.process (block);
     cabinet.process (block);
     eq.process (block);
     toneStack.process (block);
     driveCompensation.process (block);
-    master.process (context);
+    masterGain.process (context);
     reverb.process (block);
-    output.process (context);
+    outputGain.process (context);
 }

@@ -35,8 +35,9 @@ public:
 
     AmpChain();
 
-    // Allocates: call off the audio thread.
-    void prepare (const juce::dsp::ProcessSpec& spec);
+    // Allocates: call off the audio thread. The stages whose design depends on their settings
+    // (cabinet, EQ) are designed for `current`.
+    void prepare (const juce::dsp::ProcessSpec& spec, const Params& current);
     // Every stage's state back to silence, as after preparation.
     void reset() noexcept;
     void setParameters (const Params& params) noexcept;
@@ -56,7 +57,7 @@ public:
 private:
     Pedalboard pedals;
     NoiseGate gate;
-    std::vector<float> gateEnvelope; // per sample of the block, for the sag
+    std::vector<float> gateEnvelopeBySample; // the gate's envelope after each sample, for the sag
     InputSag sag;
     InputLimiter limiter;
     Preamp preamp;
@@ -64,7 +65,7 @@ private:
     PostCabinetEq eq;
     ToneStack toneStack;
     DriveCompensation driveCompensation;
-    juce::dsp::Gain<float> master;
+    juce::dsp::Gain<float> masterGain;
     RoomReverb reverb;
-    juce::dsp::Gain<float> output;
+    juce::dsp::Gain<float> outputGain;
 };

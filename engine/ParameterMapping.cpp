@@ -162,12 +162,14 @@ RoomReverb::Params reverb (const ParameterValues& v) noexcept
 }
 } // namespace
 
-float ParameterMapping::preampGainDb (float drive, float inputDb, bool clean) noexcept
+namespace
+{
+float preampGainDb (float drive, float inputDb, bool clean) noexcept
 {
     return driveGainDbPerStep * drive + inputShareInPreamp * inputDb - (clean ? cleanGainCutDb : 0.0f);
 }
 
-float ParameterMapping::limiterThresholdDb (float drive, float inputDb, bool clean) noexcept
+float limiterThresholdDb (float drive, float inputDb, bool clean) noexcept
 {
     float thresholdDb = limiterCeilingAtNoDriveDb - limiterCeilingDropAtFullDriveDb * (drive / 10.0f)
                         - limiterCeilingDropPerInputDb * juce::jmax (0.0f, inputShareInPreamp * inputDb);
@@ -176,7 +178,7 @@ float ParameterMapping::limiterThresholdDb (float drive, float inputDb, bool cle
     return juce::jlimit (limiterCeilingLowestDb, limiterCeilingHighestDb, thresholdDb);
 }
 
-float ParameterMapping::driveCompensationGain (float drive, bool clean) noexcept
+float driveCompensationGain (float drive, bool clean) noexcept
 {
     float db = driveCompensationDbPerStep * drive;
     if (clean)
@@ -187,15 +189,16 @@ float ParameterMapping::driveCompensationGain (float drive, bool clean) noexcept
     return clean ? gain * driveCompensationCleanTrim : gain;
 }
 
-float ParameterMapping::masterDb (float masterKnobDb) noexcept
+float masterDb (float masterKnobDb) noexcept
 {
     return (masterKnobDb - masterKnobBottomDb) * masterTaperDb + masterKnobBottomDb + masterLiftDb;
 }
 
-float ParameterMapping::gateThresholdDb (float gateKnobDb) noexcept
+float gateThresholdDb (float gateKnobDb) noexcept
 {
     return (gateKnobDb - gateFloorDb) * gateThresholdScale + gateFloorDb;
 }
+} // namespace
 
 float ParameterMapping::pedalLevelCompensationDb (const ParameterValues& v) noexcept
 {

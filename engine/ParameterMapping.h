@@ -9,11 +9,6 @@ namespace ParameterMapping
 {
     AmpChain::Params map (const ParameterValues& values) noexcept;
 
-    // The pieces that tests and the editor read on their own.
-    float preampGainDb (float drive, float inputDb, bool clean) noexcept;
-    float limiterThresholdDb (float drive, float inputDb, bool clean) noexcept;
-    float driveCompensationGain (float drive, bool clean) noexcept;
-    float masterDb (float masterKnobDb) noexcept;
-    float gateThresholdDb (float gateKnobDb) noexcept;
+    // The gain the pedalboard takes back for the level its pedals add (-36 to +6 dB).
     float pedalLevelCompensationDb (const ParameterValues& values) noexcept;
 }

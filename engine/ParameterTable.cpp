@@ -108,7 +108,7 @@ const std::array<ParameterTable::Pedal, ParameterTable::numPedals>& ParameterTab
     return list;
 }
 
-juce::AudioProcessorValueTreeState::ParameterLayout ParameterTable::createLayout()
+juce::AudioProcessorValueTreeState::ParameterLayout ParameterTable::createParameterLayout()
 {
     juce::AudioProcessorValueTreeState::ParameterLayout layout;
 

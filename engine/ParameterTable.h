@@ -105,10 +105,10 @@ namespace ParameterTable
     };
 
     inline constexpr int numParameters = (int) specsInOrder.size();
-    static_assert (numParameters == 44);
+    static_assert (numParameters == 44); // the one place the count is written: hosts and saved states know it
     inline constexpr int customIrCabinetIndex = 10;
 
-    // All 44 parameters in table order (the ten EQ bands last).
+    // Every parameter in table order (the ten EQ bands last).
     inline const std::array<ParameterSpec, numParameters>& specs() { return specsInOrder; }
     inline constexpr const ParameterSpec& spec (ParamIndex index) { return specsInOrder[(size_t) index]; }
 
@@ -128,7 +128,7 @@ namespace ParameterTable
     inline constexpr int numPedals = 6;
     const std::array<Pedal, numPedals>& pedals();
 
-    juce::AudioProcessorValueTreeState::ParameterLayout createLayout();
+    juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout();
 }
 
 // Every parameter's value at one moment, in its own units, table order. A host may set a

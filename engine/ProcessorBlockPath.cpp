@@ -71,14 +71,14 @@ void VirtualAmplifierProcessor::inputLimiter (juce::AudioBuffer<float>& buffer)
     chain.getLimiter().process (juce::dsp::AudioBlock<float> (buffer));
 }
 
-void VirtualAmplifierProcessor::updateCabinetFilters (int cabinetIndex)
+void VirtualAmplifierProcessor::updateCabinetFilters (int cabinetIndex, double sampleRate)
 {
-    chain.getCabinet().setParameters ({ cabinetIndex });
+    chain.getCabinet().updateCabinetFilters (cabinetIndex, sampleRate);
 }
 
-void VirtualAmplifierProcessor::updateEqFilters()
+void VirtualAmplifierProcessor::updateEqFilters (double sampleRate)
 {
-    chain.getEq().setParameters (ParameterMapping::map (currentValues()).eq);
+    chain.getEq().updateEqFilters (ParameterMapping::map (currentValues()).eq, sampleRate);
 }
 
 float VirtualAmplifierProcessor::getPedalLevelCompensationDb() const

@@ -1,4 +1,5 @@
 // Preparation and release.
+#include "ParameterMapping.h"
 #include "VirtualAmplifierProcessor.h"
 
 void VirtualAmplifierProcessor::prepareToPlay (double sampleRate, int maximumExpectedSamplesPerBlock)
@@ -9,7 +10,9 @@ void VirtualAmplifierProcessor::prepareToPlay (double sampleRate, int maximumExp
     const auto maximumBlockSize = (juce::uint32) juce::jmax (1, maximumExpectedSamplesPerBlock);
     const auto numChannels = (juce::uint32) juce::jmax (1, getTotalNumOutputChannels());
 
-    chain.prepare ({ sampleRate, maximumBlockSize, numChannels });
+    // The stages are designed for the settings as they are now: a restored "Custom IR" without
+    // its response sounds as the last built-in cabinet, not as whatever was chosen before.
+    chain.prepare ({ sampleRate, maximumBlockSize, numChannels }, ParameterMapping::map (currentValues()));
     reverbClearRequested = false;
 
     isPrepared = true;

@@ -77,11 +77,10 @@ void VirtualAmplifierProcessor::restoreCustomImpulseResponse (const juce::File& 
         return;
     }
 
-    // The selector must show what plays: without the response that is a built-in voicing.
-    if (cabinet == ParameterTable::customIrCabinetIndex)
-        setCabinetIndex (0);
-
+    // The rig keeps its choice and the path, so that saving it again loses nothing: the file
+    // may come back (a drive plugged in later). Until then "Custom IR" plays a built-in voicing.
     const juce::ScopedLock lock (customResponseLock);
+    customResponsePath = file.getFullPathName();
     restoreProblem = "The impulse response \"" + file.getFullPathName() + "\" could not be loaded again: "
                      + result.getErrorMessage() + ".";
 }

@@ -7,7 +7,7 @@ VirtualAmplifierProcessor::VirtualAmplifierProcessor()
     : juce::AudioProcessor (BusesProperties()
                                 .withInput ("Input", juce::AudioChannelSet::stereo(), true)
                                 .withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
-      parameterState (*this, nullptr, "Parameters", ParameterTable::createLayout())
+      parameterState (*this, nullptr, "Parameters", ParameterTable::createParameterLayout())
 {
     for (size_t i = 0; i < parameterValues.size(); ++i)
     {
@@ -49,7 +49,7 @@ juce::Result VirtualAmplifierProcessor::loadCustomImpulseResponse (const juce::F
 
     auto& cabinet = chain.getCabinet();
     cabinet.loadImpulseResponse (std::move (response->samples), response->sampleRate);
-    cabinet.markCustomResponseLoaded();
+    cabinet.markCustomIrLoaded();
     {
         const juce::ScopedLock lock (customResponseLock);
         customResponsePath = file.getFullPathName();

@@ -52,13 +52,18 @@ public:
     // Plays the file through the convolver and selects "Custom IR". A file without usable
     // audio changes nothing; the result then says why, in words for the user.
     juce::Result loadCustomImpulseResponse (const juce::File& file);
-    // The file last loaded (empty before any): saved with the state and loaded again with it.
+    // The file last loaded, or the one a restored state names when it could not be loaded again
+    // (empty before either): saved with the state and loaded again with it.
     juce::String getCustomImpulseResponsePath() const;
     // Why the last restored state's impulse response could not be loaded again; empty when
     // there was nothing to report. Taking it clears it, so it is reported once.
     juce::String takeRestoreProblem();
     void resetAllParameters();
     void resetReverb();
+    // The first preparation switches the reverb pedal off and its knobs back to their
+    // defaults, so that a player never starts in a wash left from last time. Offline tools
+    // whose settings ask for the reverb take that back before preparing.
+    void keepReverbAtFirstPreparation() noexcept { reverbResetPending = false; }
 
     // Reads every parameter and hands the stages their settings; each block does it first.
     void updateParameters();
@@ -67,12 +72,12 @@ public:
     // for offline tools that drive one step alone. processBlock runs the whole chain instead.
     void processPedals (juce::AudioBuffer<float>& buffer);
     void inputLimiter (juce::AudioBuffer<float>& buffer);
-    void updateCabinetFilters (int cabinetIndex);
-    void updateEqFilters();
+    void updateCabinetFilters (int cabinetIndex, double sampleRate);
+    void updateEqFilters (double sampleRate);
     float getPedalLevelCompensationDb() const;
 
     // Whether a custom response was ever loaded, so "Custom IR" plays the convolver.
-    bool isCustomIrLoaded() const noexcept { return chain.getCabinet().hasCustomResponse(); }
+    bool isCustomIrLoaded() const noexcept { return chain.getCabinet().isCustomIrLoaded(); }
     // Length in samples of the response the convolver plays (1 before any load). Offline
     // callers wait on it: the convolver takes a new response on its own thread.
     int getCustomIrSize() const noexcept { return chain.getCabinet().getPlayingResponseLength(); }

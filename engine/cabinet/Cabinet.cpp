@@ -2,22 +2,24 @@
 
 #include "../dsp/Decibels.h"
 
-void Cabinet::prepare (const juce::dsp::ProcessSpec& spec)
+void Cabinet::prepare (const juce::dsp::ProcessSpec& spec, const Params& current)
 {
     sampleRate = spec.sampleRate;
     // Preparing the convolver completes the last load it was given, so a response posted
     // before playback starts plays from the first block (offline renders rely on it).
     takeWaitingResponse();
-    convolution.prepare (spec);
-    voicing.prepare (spec.sampleRate);
-    designVoicing (voicing, choice, sampleRate);
-    designedChoice = choice;
+    cabinetConvolution.prepare (spec);
+    cabinetChain.prepare (spec.sampleRate);
+
+    choice = current.choice;
+    updateCabinetFilters (choice, sampleRate);
+    lastCabinetIndex = choice;
 }
 
 void Cabinet::reset() noexcept
 {
-    voicing.reset();
-    convolution.reset();
+    cabinetChain.reset();
+    cabinetConvolution.reset();
 }
 
 void Cabinet::setParameters (const Params& newParams) noexcept
@@ -25,12 +27,17 @@ void Cabinet::setParameters (const Params& newParams) noexcept
     choice = newParams.choice;
 
     // A new design only when the choice changes: "Custom IR" keeps the last voicing's filters.
-    if (choice != designedChoice && sampleRate > 0.0)
+    if (choice != lastCabinetIndex && sampleRate > 0.0)
     {
         if (choice < customResponseChoice)
-            designVoicing (voicing, choice, sampleRate);
-        designedChoice = choice;
+            updateCabinetFilters (choice, sampleRate);
+        lastCabinetIndex = choice;
     }
+}
+
+void Cabinet::updateCabinetFilters (int cabinetIndex, double rate) noexcept
+{
+    designVoicing (cabinetChain, cabinetIndex, rate);
 }
 
 void Cabinet::designVoicing (VoicingFilters& filters, int choice, double sampleRate) noexcept
@@ -65,7 +72,7 @@ void Cabinet::takeWaitingResponse() noexcept
     mailbox.take ([this] (ImpulseResponseMailbox::Letter& letter)
     {
         // Moves the samples into the convolver's request queue: no allocation here.
-        convolution.loadImpulseResponse (std::move (letter.samples), letter.sampleRate,
+        cabinetConvolution.loadImpulseResponse (std::move (letter.samples), letter.sampleRate,
                                          PartitionedConvolver::Stereo::yes,
                                          PartitionedConvolver::Trim::yes,
                                          PartitionedConvolver::Normalise::yes);
@@ -76,8 +83,8 @@ void Cabinet::process (juce::dsp::AudioBlock<float> block) noexcept
 {
     takeWaitingResponse();
 
-    if (choice == customResponseChoice && customResponseLoaded.load())
-        convolution.process (juce::dsp::ProcessContextReplacing<float> (block));
+    if (choice == customResponseChoice && customIrLoaded.load())
+        cabinetConvolution.process (juce::dsp::ProcessContextReplacing<float> (block));
     else
-        voicing.process (block);
+        cabinetChain.process (block);
 }

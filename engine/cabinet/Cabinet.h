@@ -21,19 +21,28 @@ public:
         int choice = 0; // a built-in voicing, or customResponseChoice
     };
 
-    void prepare (const juce::dsp::ProcessSpec& spec);
+    // Designs the voicing of the choice it is prepared with: "Custom IR" with no response
+    // loaded then sounds as the last built-in row.
+    void prepare (const juce::dsp::ProcessSpec& spec, const Params& current);
     void reset() noexcept;
+    // The per-block check: a new built-in choice is designed; "Custom IR" keeps the voicing
+    // that was playing.
     void setParameters (const Params& newParams) noexcept;
     void process (juce::dsp::AudioBlock<float> block) noexcept;
 
+    // Sets cabinetChain's filters to the built-in row `cabinetIndex` (clamped: "Custom IR" is
+    // the last row). Filter states are kept. No allocation.
+    void updateCabinetFilters (int cabinetIndex, double sampleRate) noexcept;
+
     // Message thread: passes a checked, decoded response on towards the convolver.
     void loadImpulseResponse (juce::AudioBuffer<float>&& samples, double sampleRate);
-    bool hasCustomResponse() const noexcept { return customResponseLoaded.load(); }
-    void markCustomResponseLoaded() noexcept { customResponseLoaded = true; }
+    bool isCustomIrLoaded() const noexcept { return customIrLoaded.load(); }
+    void markCustomIrLoaded() noexcept { customIrLoaded = true; }
     bool isResponseWaiting() const noexcept { return mailbox.hasWaitingLetter(); }
     // Length in samples of the response the convolver is playing (1 before any load: its
     // pass-through). Offline callers wait on it; the convolver takes a response on its own thread.
-    int getPlayingResponseLength() const noexcept { return (int) convolution.getCurrentIRSize(); }
+    int getPlayingResponseLength() const noexcept { return (int) cabinetConvolution.getCurrentIRSize(); }
+    int getLastCabinetIndex() const noexcept { return lastCabinetIndex; }
 
     // Sets up voicing filters for the built-in voicing `choice` (the nearest row for others).
     static void designVoicing (VoicingFilters& filters, int choice, double sampleRate) noexcept;
@@ -42,11 +51,13 @@ private:
     void takeWaitingResponse() noexcept;
 
     double sampleRate = 0.0;
-    int choice = 0, designedChoice = -1;
-    VoicingFilters voicing;
+    int choice = 0;
+    int lastCabinetIndex = -1; // the choice last taken in by the preparation or the per-block check
+    VoicingFilters cabinetChain;
 
     // Zero latency, with the work of long responses spread evenly over the blocks.
-    PartitionedConvolver convolution;
+    PartitionedConvolver cabinetConvolution;
     ImpulseResponseMailbox mailbox;
-    std::atomic<bool> customResponseLoaded { false };
+    // Set once a response was handed to the convolver; never cleared.
+    std::atomic<bool> customIrLoaded { false };
 };

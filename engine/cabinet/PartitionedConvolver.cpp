@@ -5,7 +5,7 @@
 class PartitionedConvolver::Loader : public juce::Thread
 {
 public:
-    explicit Loader (PartitionedConvolver& c) : juce::Thread ("Convolver loader"), owner (c) {}
+    explicit Loader (PartitionedConvolver& c) : juce::Thread ("Convolution background loader"), owner (c) {}
 
     void run() override
     {

@@ -41,17 +41,10 @@ void VoicingFilters::process (juce::dsp::AudioBlock<float> block) noexcept
 
     processSamples (*this, left, right, numSamples);
 
-    for (auto* f : { &highPass, &lowPass1, &lowPass2 })
-        f->snapToZero();
-    for (auto& peak : peaks)
-        peak.snapToZero();
-
-    if (right == nullptr)
-    {
-        highPass.keepRightState (before.highPass);
-        lowPass1.keepRightState (before.lowPass1);
-        lowPass2.keepRightState (before.lowPass2);
-        for (size_t p = 0; p < peaks.size(); ++p)
-            peaks[p].keepRightState (before.peaks[p]);
-    }
+    const bool mono = right == nullptr;
+    StereoFilters::endBlock (highPass, before.highPass, mono);
+    for (size_t p = 0; p < peaks.size(); ++p)
+        StereoFilters::endBlock (peaks[p], before.peaks[p], mono);
+    StereoFilters::endBlock (lowPass1, before.lowPass1, mono);
+    StereoFilters::endBlock (lowPass2, before.lowPass2, mono);
 }

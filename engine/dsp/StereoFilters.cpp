@@ -36,11 +36,7 @@ void processSeries (std::array<Biquad, N>& filters, float* left, float* right, i
     run (filters, left, right, numSamples);
 
     for (size_t f = 0; f < N; ++f)
-    {
-        filters[f].snapToZero();
-        if (right == nullptr)
-            filters[f].keepRightState (before[f]);
-    }
+        endBlock (filters[f], before[f], right == nullptr);
 }
 
 template void processSeries<4> (std::array<Biquad, 4>&, float*, float*, int) noexcept;

@@ -86,7 +86,7 @@ namespace StereoFilters
             g = static_cast<float> (std::tan (juce::MathConstants<double>::pi * cutoff / sampleRate));
             const auto R2 = static_cast<float> (1.0 / resonance);
             h = static_cast<float> (1.0 / (1.0 + R2 * g + g * g));
-            gPlusR2 = g + R2; // the original sums these per sample, in float
+            gPlusR2 = g + R2; // juce::dsp::StateVariableTPTFilter sums these per sample, in float
         }
 
         Type type = Type::lowpass;
@@ -130,6 +130,17 @@ namespace StereoFilters
         Vec v1 {}, v2 {};
         bool active = false;
     };
+
+    // The end of a block as the framework's filters have it: states snapped to zero. After a
+    // mono block the right lane goes back to `before`: the framework's right-channel filter
+    // never saw that block.
+    template <typename Filter>
+    inline void endBlock (Filter& filter, const Filter& before, bool mono) noexcept
+    {
+        filter.snapToZero();
+        if (mono)
+            filter.keepRightState (before);
+    }
 
     // Biquads in series over a block: the left channel in lane 0 and, when `right` is not null,
     // the right channel in lane 1. Without a right channel its states stay as they were.

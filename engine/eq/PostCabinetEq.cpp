@@ -2,51 +2,54 @@
 
 #include "../dsp/Decibels.h"
 
-void PostCabinetEq::prepare (const juce::dsp::ProcessSpec& spec) noexcept
+void PostCabinetEq::prepare (const juce::dsp::ProcessSpec& spec, const Params& current) noexcept
 {
     sampleRate = spec.sampleRate;
-    designed = false; // the next parameters design every band at the new rate
+    // Out of reach of any gain, so every band is designed at the new rate.
+    eqAppliedGains.fill (1.0e6f);
+    eqReady = false;
+    updateEqFilters (current, sampleRate);
 }
 
 void PostCabinetEq::reset() noexcept
 {
-    for (auto& f : filters)
+    for (auto& f : eqFilters)
         f.reset();
 }
 
-void PostCabinetEq::setParameters (const Params& newParams) noexcept
+void PostCabinetEq::updateEqFilters (const Params& gains, double rate) noexcept
 {
-    if (! (sampleRate > 0.0))
+    if (! (rate > 0.0))
         return;
 
     bool changed = false;
-    for (size_t band = 0; band < designedGainsDb.size() && ! changed; ++band)
-        changed = std::abs (newParams.gainsDb[band] - designedGainsDb[band]) > redesignStepDb;
+    for (size_t band = 0; band < eqAppliedGains.size() && ! changed; ++band)
+        changed = std::abs (gains.gainsDb[band] - eqAppliedGains[band]) > redesignStepDb;
 
-    if (! changed && designed)
+    if (! changed && eqReady)
         return;
 
-    const float limit = highestCentreShareOfRate * (float) sampleRate;
+    const float limit = highestCentreShareOfRate * (float) rate;
 
-    for (size_t band = 0; band < designedGainsDb.size(); ++band)
+    for (size_t band = 0; band < eqAppliedGains.size(); ++band)
     {
-        const float gainDb = newParams.gainsDb[band];
-        designedGainsDb[band] = gainDb;
+        const float gainDb = gains.gainsDb[band];
+        eqAppliedGains[band] = gainDb;
 
         const float frequency = juce::jmin (limit, centreFrequencies[band]);
-        filters[band].setCoefficients (juce::IIRCoefficients::makePeakFilter (sampleRate, frequency, bandQ,
-                                                                            Decibels::toGain (gainDb)));
+        eqFilters[band].setCoefficients (juce::IIRCoefficients::makePeakFilter (rate, frequency, bandQ,
+                                                                              Decibels::toGain (gainDb)));
     }
 
-    designed = true;
+    eqReady = true;
 }
 
 bool PostCabinetEq::isActive() const noexcept
 {
-    if (! designed)
+    if (! eqReady)
         return false;
 
-    for (float gain : designedGainsDb)
+    for (float gain : eqAppliedGains)
         if (std::abs (gain) > flatWithinDb)
             return true;
 
@@ -59,7 +62,7 @@ void PostCabinetEq::process (juce::dsp::AudioBlock<float> block) noexcept
         return;
 
     // The processor is prepared for a mono or stereo output: blocks have at most two channels.
-    StereoFilters::processSeries (filters, block.getChannelPointer (0),
-                                  block.getNumChannels() > 1 ? block.getChannelPointer (1) : nullptr,
+    StereoFilters::processSeries (eqFilters, block.getChannelPointer (eqFiltersLeft),
+                                  block.getNumChannels() > 1 ? block.getChannelPointer (eqFiltersRight) : nullptr,
                                   (int) block.getNumSamples());
 }

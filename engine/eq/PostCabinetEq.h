@@ -26,18 +26,26 @@ public:
     // Every band within this of 0 dB counts as flat: the EQ is then skipped.
     static constexpr float flatWithinDb = 0.05f;
 
-    void prepare (const juce::dsp::ProcessSpec& spec) noexcept;
+    // Designs every band for the gains it is prepared with.
+    void prepare (const juce::dsp::ProcessSpec& spec, const Params& current) noexcept;
     void reset() noexcept;
-    void setParameters (const Params& newParams) noexcept;
+    void setParameters (const Params& newParams) noexcept { updateEqFilters (newParams, sampleRate); }
     void process (juce::dsp::AudioBlock<float> block) noexcept;
+
+    // Redesigns all ten bands when one has moved by more than redesignStepDb since the last
+    // design, or when none was made yet. Filter states are kept; nothing at a rate of 0.
+    void updateEqFilters (const Params& gains, double rate) noexcept;
 
     bool isActive() const noexcept;
     // The gains the filters were last designed with.
-    const std::array<float, numBands>& getDesignedGainsDb() const noexcept { return designedGainsDb; }
+    const std::array<float, numBands>& getAppliedGainsDb() const noexcept { return eqAppliedGains; }
+
+    // The lane of eqFilters that filters each channel: the left bank and the right bank.
+    static constexpr size_t eqFiltersLeft = 0, eqFiltersRight = 1;
 
 private:
     double sampleRate = 0.0;
-    bool designed = false;
-    std::array<float, numBands> designedGainsDb {};
-    std::array<StereoFilters::Biquad, numBands> filters; // lane 0 filters channel 0, lane 1 channel 1
+    bool eqReady = false; // whether eqFilters hold coefficients
+    std::array<float, numBands> eqAppliedGains {};
+    std::array<StereoFilters::Biquad, numBands> eqFilters; // lanes eqFiltersLeft and eqFiltersRight
 };

@@ -12,8 +12,8 @@ void NoiseGate::prepare (const juce::dsp::ProcessSpec& spec) noexcept
 
 void NoiseGate::reset() noexcept
 {
-    envelope = 0.0f;
-    gain = 0.0f;
+    gateEnvelope = 0.0f;
+    gateGain = 0.0f;
 }
 
 void NoiseGate::setParameters (const Params& newParams) noexcept
@@ -34,17 +34,17 @@ void NoiseGate::process (juce::dsp::AudioBlock<float> block, float* envelopeOut)
         // Written as a blend rather than "+= (peak - env) * c": with denormals flushed, the
         // step of the latter underflows to zero near 1e-35 and the envelope never reaches 0,
         // which would keep a -100 dB gate open on digital silence for ever.
-        const float envelopeCoefficient = peak > envelope ? attack : release;
-        envelope = envelope * (1.0f - envelopeCoefficient) + peak * envelopeCoefficient;
+        const float envelopeCoefficient = peak > gateEnvelope ? attack : release;
+        gateEnvelope = gateEnvelope * (1.0f - envelopeCoefficient) + peak * envelopeCoefficient;
 
-        const float target = envelope > threshold ? 1.0f : 0.0f;
-        const float gainCoefficient = target > gain ? attack : release;
-        gain = gain * (1.0f - gainCoefficient) + target * gainCoefficient;
+        const float target = gateEnvelope > threshold ? 1.0f : 0.0f;
+        const float gainCoefficient = target > gateGain ? attack : release;
+        gateGain = gateGain * (1.0f - gainCoefficient) + target * gainCoefficient;
 
         for (size_t ch = 0; ch < numChannels; ++ch)
-            block.getChannelPointer (ch)[i] *= gain;
+            block.getChannelPointer (ch)[i] *= gateGain;
 
         if (envelopeOut != nullptr)
-            envelopeOut[i] = envelope;
+            envelopeOut[i] = gateEnvelope;
     }
 }

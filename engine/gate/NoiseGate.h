@@ -21,11 +21,11 @@ public:
     // `envelopeOut`, when given, receives the envelope after each sample (the input sag follows it).
     void process (juce::dsp::AudioBlock<float> block, float* envelopeOut = nullptr) noexcept;
 
-    float getEnvelope() const noexcept { return envelope; }
-    float getGain() const noexcept { return gain; }
+    float getEnvelope() const noexcept { return gateEnvelope; }
+    float getGain() const noexcept { return gateGain; }
 
 private:
     float threshold = 0.0f;
     float attack = 0.0f, release = 0.0f;
-    float envelope = 0.0f, gain = 0.0f;
+    float gateEnvelope = 0.0f, gateGain = 0.0f;
 };

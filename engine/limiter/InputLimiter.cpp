@@ -16,8 +16,8 @@ void InputLimiter::prepare (const juce::dsp::ProcessSpec& spec) noexcept
 
 void InputLimiter::reset() noexcept
 {
-    envelope = 0.0f;
-    gain = 1.0f;
+    limiterEnvelope = 0.0f;
+    limiterGain = 1.0f;
 }
 
 void InputLimiter::setParameters (const Params& newParams) noexcept
@@ -38,13 +38,13 @@ void InputLimiter::process (juce::dsp::AudioBlock<float> block) noexcept
             peak = juce::jmax (peak, std::abs (block.getChannelPointer (ch)[i]));
 
         float c;
-        if (peak > envelope)                        c = attack;
-        else if (fastReleaseBelow * envelope > peak) c = fastRelease;
+        if (peak > limiterEnvelope)                        c = attack;
+        else if (fastReleaseBelow * limiterEnvelope > peak) c = fastRelease;
         else                                         c = slowRelease;
-        envelope += (peak - envelope) * c;
+        limiterEnvelope += (peak - limiterEnvelope) * c;
 
         float target = 1.0f;
-        const float e = envelope;
+        const float e = limiterEnvelope;
         if (e > kneeStart)
         {
             float wanted = ceiling;
@@ -56,12 +56,12 @@ void InputLimiter::process (juce::dsp::AudioBlock<float> block) noexcept
             target = wanted / juce::jmax (1.0e-6f, e);
         }
 
-        gain += (target - gain) * (gain > target ? gainFall : gainRise);
+        limiterGain += (target - limiterGain) * (limiterGain > target ? gainFall : gainRise);
 
         for (size_t ch = 0; ch < numChannels; ++ch)
         {
             float& sample = block.getChannelPointer (ch)[i];
-            const float y = sample * gain;
+            const float y = sample * limiterGain;
             const float magnitude = std::abs (y);
 
             if (magnitude > ceiling)

@@ -33,5 +33,5 @@ public:
 private:
     float ceiling = 1.0f, kneeStart = 0.5f, kneeWidth = 0.5f;
     float attack = 0.0f, fastRelease = 0.0f, slowRelease = 0.0f, gainFall = 0.0f, gainRise = 0.0f;
-    float envelope = 0.0f, gain = 1.0f;
+    float limiterEnvelope = 0.0f, limiterGain = 1.0f;
 };

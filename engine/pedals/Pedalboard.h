@@ -33,10 +33,10 @@ public:
 
 private:
     Params params;
-    CompressorPedal compressor;
+    CompressorPedal pedalCompressor;
     BoostPedal boost;
     DistortionPedal distortion;
-    ChorusPedal chorus;
+    ChorusPedal pedalChorus;
     DelayPedal delay;
-    juce::dsp::Gain<float> levelCompensation;
+    juce::dsp::Gain<float> pedalLevelCompensation;
 };

@@ -30,10 +30,22 @@ void processInStereoLanes (juce::dsp::AudioBlock<float> block, PerSample&& perSa
 
     size_t index = 0;
     for (auto* filter : filters)
-    {
-        filter->snapToZero();
-        if (right == nullptr)
-            filter->keepRightState (before[index]);
-        ++index;
-    }
+        StereoFilters::endBlock (*filter, before[index++], right == nullptr);
+}
+
+// Calls `run (left, right, n)` over a block's first two channels in pieces of at most `chunk`
+// samples (the size of the caller's scratch buffers); `right` is null for a mono block.
+template <typename Run>
+void forEachStereoChunk (juce::dsp::AudioBlock<float> block, int chunk, Run&& run) noexcept
+{
+    const auto numChannels = juce::jmin (block.getNumChannels(), (size_t) 2);
+    const auto numSamples = (int) block.getNumSamples();
+    if (numChannels == 0 || numSamples == 0 || chunk <= 0)
+        return;
+
+    float* left = block.getChannelPointer (0);
+    float* right = numChannels > 1 ? block.getChannelPointer (1) : nullptr;
+
+    for (int start = 0; start < numSamples; start += chunk)
+        run (left + start, right != nullptr ? right + start : nullptr, juce::jmin (chunk, numSamples - start));
 }

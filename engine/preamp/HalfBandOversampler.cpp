@@ -90,7 +90,6 @@ juce::dsp::AudioBlock<float> HalfBandOversampler::processSamplesUp (const juce::
         up[1].process (twice.getReadPointer ((int) ch), fourTimes.getWritePointer ((int) ch), 2 * n, ch);
     }
 
-    lastInputSize = n;
     return juce::dsp::AudioBlock<float> (fourTimes).getSubsetChannelBlock (0, channels).getSubBlock (0, 4 * n);
 }
 
@@ -125,7 +124,7 @@ void HalfBandOversampler::UpStage::process (const float* in, float* out, size_t 
 {
     float* line = history[channel].data();
 
-    // The input enters doubled, as in the zero-stuffing original (exact in binary floating point).
+    // The input enters doubled, as in juce::dsp::Oversampling's zero-stuffing (exact in binary floating point).
     for (size_t i = 0; i < numIn; ++i)
         line[half + i] = 2.0f * in[i];
 
@@ -173,7 +172,7 @@ void HalfBandOversampler::DownStage::process (const float* in, float* out, size_
 
     symmetricPairs (evenLine, fir.data(), half, out, numOut);
 
-    // The odd phase meets only the centre tap, added last as in the original.
+    // The odd phase meets only the centre tap, added last as juce::dsp::Oversampling adds it.
     const float centre = fir[half];
     for (size_t i = 0; i < numOut; ++i)
         out[i] += oddLine[i] * centre;

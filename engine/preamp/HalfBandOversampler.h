@@ -66,5 +66,4 @@ private:
     UpStage up[numStages];
     DownStage down[numStages];
     juce::AudioBuffer<float> twice, fourTimes;
-    size_t lastInputSize = 0;
 };

@@ -6,15 +6,15 @@ void Preamp::prepare (const juce::dsp::ProcessSpec& spec)
 
     auto oversampledSpec = spec;
     oversampledSpec.sampleRate = spec.sampleRate * (double) oversampler->getOversamplingFactor();
-    chain.prepare (oversampledSpec);
-    configureFilters (chain);
+    preampChain.prepare (oversampledSpec);
+    configureFilters (preampChain);
 }
 
 void Preamp::reset() noexcept
 {
     if (oversampler != nullptr)
         oversampler->reset();
-    chain.reset();
+    preampChain.reset();
 }
 
 void Preamp::configureFilters (PreampChain& target) noexcept
@@ -35,6 +35,6 @@ void Preamp::configureFilters (PreampChain& target) noexcept
 void Preamp::process (juce::dsp::AudioBlock<float> block) noexcept
 {
     auto upsampled = oversampler->processSamplesUp (block);
-    chain.process (upsampled);
+    preampChain.process (upsampled);
     oversampler->processSamplesDown (block);
 }

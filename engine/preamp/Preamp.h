@@ -24,18 +24,18 @@ public:
     // Allocates the oversampler for the given channels and block size.
     void prepare (const juce::dsp::ProcessSpec& spec);
     void reset() noexcept;
-    void setParameters (const Params& newParams) noexcept { chain.setGainDecibels (newParams.gainDb); }
+    void setParameters (const Params& newParams) noexcept { preampChain.setGainDecibels (newParams.gainDb); }
     void process (juce::dsp::AudioBlock<float> block) noexcept;
 
     bool isPrepared() const noexcept { return oversampler != nullptr; }
     // The oversampler's delay in samples at the base rate (59.5).
     float getLatencyInSamples() const noexcept { return oversampler != nullptr ? oversampler->getLatencyInSamples() : 0.0f; }
-    float getGainLinear() const noexcept { return chain.getGainLinear(); }
+    float getGainLinear() const noexcept { return preampChain.getGainLinear(); }
 
     // Sets up a chain's filters as the preamp plays them, at the chain's prepared rate.
     static void configureFilters (PreampChain& chain) noexcept;
 
 private:
     std::unique_ptr<HalfBandOversampler> oversampler;
-    PreampChain chain;
+    PreampChain preampChain;
 };

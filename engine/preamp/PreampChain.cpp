@@ -69,9 +69,9 @@ forcedinline void processSamples (PreampChain::Filter& preampHighPass, PreampCha
         }
     };
 
-    auto stage1 = [&] (Vec x) { return PreampChain::shapeSoft (filterPair<kind1> (highPass, x * g)); };
-    auto stage2 = [&] (Vec x) { return PreampChain::shapeExponential (filterPair<kind2> (lowPassA, x)); };
-    auto stage3 = [&] (Vec x) { return PreampChain::shapeHard (filterPair<kind3> (lowPassB, x)); };
+    auto stage1 = [&] (Vec x) { return PreampChain::shaperSoft (filterPair<kind1> (highPass, x * g)); };
+    auto stage2 = [&] (Vec x) { return PreampChain::shaperExp (filterPair<kind2> (lowPassA, x)); };
+    auto stage3 = [&] (Vec x) { return PreampChain::shaperHard (filterPair<kind3> (lowPassB, x)); };
 
     // Each stage's filter recursion and shaper make a long chain of dependent operations.
     // Skewing the stages, so that one iteration runs pair k through the first stage, pair k-2
@@ -96,9 +96,9 @@ forcedinline void processSamples (PreampChain::Filter& preampHighPass, PreampCha
     if (const size_t i = 2 * numPairs; i < numSamples)
     {
         Vec x = Vec { left[i], right[i], 0.0f, 0.0f } * g;
-        x = PreampChain::shapeSoft (filterSample<kind1> (highPass, x));
-        x = PreampChain::shapeExponential (filterSample<kind2> (lowPassA, x));
-        x = PreampChain::shapeHard (filterSample<kind3> (lowPassB, x));
+        x = PreampChain::shaperSoft (filterSample<kind1> (highPass, x));
+        x = PreampChain::shaperExp (filterSample<kind2> (lowPassA, x));
+        x = PreampChain::shaperHard (filterSample<kind3> (lowPassB, x));
         left[i] = x[0];
         if (stereo)
             right[i] = x[1];
@@ -136,9 +136,9 @@ void PreampChain::process (juce::dsp::AudioBlock<float> block) noexcept
 
     if (preampHighPass.getType() == Type::highpass && preampLowPassA.getType() == Type::lowpass
         && preampLowPassB.getType() == Type::lowpass)
-        processUsualTypes (preampHighPass, preampLowPassA, preampLowPassB, gain, left, right, numChannels > 1, numSamples);
+        processUsualTypes (preampHighPass, preampLowPassA, preampLowPassB, preampGain, left, right, numChannels > 1, numSamples);
     else
-        processAnyTypes (preampHighPass, preampLowPassA, preampLowPassB, gain, left, right, numChannels > 1, numSamples);
+        processAnyTypes (preampHighPass, preampLowPassA, preampLowPassB, preampGain, left, right, numChannels > 1, numSamples);
 
     for (auto* filter : { &preampHighPass, &preampLowPassA, &preampLowPassB })
         filter->snapToZero();

@@ -21,14 +21,14 @@ public:
     using Filter = StereoFilters::TptFilter;
 
     // Shapers of four samples; the scalar definitions are in Waveshapers.h.
-    static forcedinline SimdMath::Vec shapeSoft (SimdMath::Vec x) noexcept
+    static forcedinline SimdMath::Vec shaperSoft (SimdMath::Vec x) noexcept
     {
         return SimdMath::tanh (x + 0.1f * x * x);
     }
 
-    // 1 - e^-a for a > 0 and e^a - 1 = -(1 - e^-|a|) otherwise, subtracting from 1 as the
-    // original does, so that small values round the way they did there.
-    static forcedinline SimdMath::Vec shapeExponential (SimdMath::Vec x) noexcept
+    // 1 - e^-a for a > 0 and e^a - 1 = -(1 - e^-|a|) otherwise, subtracting from 1 as
+    // Waveshapers::exponential does for a > 0, so that small values round the same way.
+    static forcedinline SimdMath::Vec shaperExp (SimdMath::Vec x) noexcept
     {
         const SimdMath::Vec a = 2.0f * x;
         return SimdMath::copySign (1.0f - SimdMath::expNonPositive (-SimdMath::abs (a)), a);
@@ -36,7 +36,7 @@ public:
 
     // tanh (y) for y > 0, 1.1 tanh (0.8 y) otherwise: for positive y the larger of y and 0.8 y is
     // y, for negative y it is 0.8 y; the sign of tanh picks 1.1 t the same way.
-    static forcedinline SimdMath::Vec shapeHard (SimdMath::Vec x) noexcept
+    static forcedinline SimdMath::Vec shaperHard (SimdMath::Vec x) noexcept
     {
         const SimdMath::Vec y = 2.5f * x;
         const SimdMath::Vec t = SimdMath::tanh (SimdMath::max (y, 0.8f * y));
@@ -47,8 +47,8 @@ public:
     void reset() noexcept;
 
     // As juce::dsp::Gain with a ramp of 0 s: the new gain holds from the next sample.
-    void setGainDecibels (float decibels) noexcept { gain = juce::Decibels::decibelsToGain (decibels); }
-    float getGainLinear() const noexcept { return gain; }
+    void setGainDecibels (float decibels) noexcept { preampGain = juce::Decibels::decibelsToGain (decibels); }
+    float getGainLinear() const noexcept { return preampGain; }
 
     // In place, at the oversampled rate, on the first maxChannels channels.
     void process (juce::dsp::AudioBlock<float> block) noexcept;
@@ -56,5 +56,5 @@ public:
     Filter preampHighPass, preampLowPassA, preampLowPassB;
 
 private:
-    float gain = 0.0f;
+    float preampGain = 0.0f; // linear, into the first shaper
 };

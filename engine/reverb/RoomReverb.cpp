@@ -2,8 +2,8 @@
 
 void RoomReverb::prepare (const juce::dsp::ProcessSpec& spec)
 {
-    reverb.prepare (spec);
-    reverb.reset();
+    reverbUnit.prepare (spec);
+    reverbUnit.reset();
 }
 
 void RoomReverb::setParameters (const Params& newParams) noexcept
@@ -18,7 +18,7 @@ void RoomReverb::setParameters (const Params& newParams) noexcept
     parameters.dryLevel = newParams.dryLevel;
     parameters.width = 1.0f;
     parameters.freezeMode = 0.0f;
-    reverb.setParameters (parameters);
+    reverbUnit.setParameters (parameters);
 }
 
 void RoomReverb::process (juce::dsp::AudioBlock<float> block) noexcept
@@ -26,5 +26,5 @@ void RoomReverb::process (juce::dsp::AudioBlock<float> block) noexcept
     const auto channels = block.getNumChannels();
 
     if (active && (channels == 1 || channels == 2))
-        reverb.process (block);
+        reverbUnit.process (block);
 }

@@ -16,11 +16,11 @@ public:
     };
 
     void prepare (const juce::dsp::ProcessSpec& spec);
-    void reset() noexcept { reverb.reset(); }
+    void reset() noexcept { reverbUnit.reset(); }
     void setParameters (const Params& newParams) noexcept;
     void process (juce::dsp::AudioBlock<float> block) noexcept;
 
 private:
     bool active = false;
-    StereoReverb reverb;
+    StereoReverb reverbUnit;
 };

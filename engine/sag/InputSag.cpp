@@ -15,9 +15,9 @@ void InputSag::process (juce::dsp::AudioBlock<float> block, const float* gateEnv
     for (size_t i = 0; i < block.getNumSamples(); ++i)
     {
         if (gateEnvelope[i] > followAbove)
-            envelope += (gateEnvelope[i] - envelope) * attack;
+            inputSagEnvelope += (gateEnvelope[i] - inputSagEnvelope) * attack;
         else
-            envelope += (0.0f - envelope) * release;
+            inputSagEnvelope += (0.0f - inputSagEnvelope) * release;
 
         const float gain = getGain();
         for (size_t ch = 0; ch < numChannels; ++ch)

@@ -15,16 +15,16 @@ public:
     static constexpr float maximumDrop = 0.3f;
 
     void prepare (const juce::dsp::ProcessSpec& spec) noexcept;
-    void reset() noexcept { envelope = 0.0f; }
+    void reset() noexcept { inputSagEnvelope = 0.0f; }
 
     // `gateEnvelope` holds the noise gate's envelope after each sample of this block.
     void process (juce::dsp::AudioBlock<float> block, const float* gateEnvelope) noexcept;
 
-    float getEnvelope() const noexcept { return envelope; }
-    float getGain() const noexcept { return 1.0f - juce::jmin (maximumDrop, depth * envelope); }
+    float getEnvelope() const noexcept { return inputSagEnvelope; }
+    float getGain() const noexcept { return 1.0f - juce::jmin (maximumDrop, depth * inputSagEnvelope); }
 
 private:
     float attack = 0.0f, release = 0.0f;
     // Carries on through a new preparation, like the gate's envelope it follows.
-    float envelope = 0.0f;
+    float inputSagEnvelope = 0.0f;
 };

@@ -107,8 +107,7 @@ TEST (Cabinet, EveryBuiltInChoiceSoundsLikeItsRow)
     for (int row = 0; row < (int) std::size (expectedVoicings); ++row)
     {
         Cabinet cabinet;
-        cabinet.setParameters ({ row });
-        cabinet.prepare (specOf (rate, 256, 2));
+        cabinet.prepare (specOf (rate, 256, 2), { row });
 
         for (double f : frequencies)
         {
@@ -126,21 +125,17 @@ TEST (Cabinet, CustomChoiceBeforeAnyLoadKeepsTheVoicingItHad)
     // Chosen after another cabinet: that cabinet's voicing goes on playing.
     Cabinet custom, row3;
     for (auto* c : { &custom, &row3 })
-    {
-        c->setParameters ({ 3 });
-        c->prepare (specOf (rate, 256, 2));
-    }
+        c->prepare (specOf (rate, 256, 2), { 3 });
     custom.setParameters ({ Cabinet::customResponseChoice });
     EXPECT_TRUE (identical (through (custom, input), through (row3, input)));
 
     // Chosen already when prepared: the last built-in row plays.
     Cabinet preparedAtCustom, row9;
-    preparedAtCustom.setParameters ({ Cabinet::customResponseChoice });
-    row9.setParameters ({ 9 });
-    for (auto* c : { &preparedAtCustom, &row9 })
-        c->prepare (specOf (rate, 256, 2));
+    preparedAtCustom.prepare (specOf (rate, 256, 2), { Cabinet::customResponseChoice });
+    row9.prepare (specOf (rate, 256, 2), { 9 });
+    EXPECT_EQ (preparedAtCustom.getLastCabinetIndex(), Cabinet::customResponseChoice);
     EXPECT_TRUE (identical (through (preparedAtCustom, input), through (row9, input)));
-    EXPECT_FALSE (preparedAtCustom.hasCustomResponse());
+    EXPECT_FALSE (preparedAtCustom.isCustomIrLoaded());
 }
 
 TEST (Cabinet, LoadedResponsePlaysThroughTheConvolverAndStaysForLater)
@@ -160,14 +155,13 @@ TEST (Cabinet, LoadedResponsePlaysThroughTheConvolverAndStaysForLater)
     }
 
     Cabinet cabinet;
-    cabinet.setParameters ({ 2 });
-    cabinet.prepare (specOf (rate, 256, 2));
+    cabinet.prepare (specOf (rate, 256, 2), { 2 });
     auto response = ImpulseResponseFile::read (temp.getFile());
     ASSERT_TRUE (response.has_value());
     cabinet.loadImpulseResponse (std::move (response->samples), response->sampleRate);
-    cabinet.markCustomResponseLoaded();
+    cabinet.markCustomIrLoaded();
     cabinet.setParameters ({ Cabinet::customResponseChoice });
-    EXPECT_TRUE (cabinet.hasCustomResponse());
+    EXPECT_TRUE (cabinet.isCustomIrLoaded());
 
     // The convolver takes the response on its own thread, then crossfades over 50 ms.
     juce::AudioBuffer<float> silence (2, 256);

@@ -30,7 +30,7 @@ TEST (Eq, BandCentresAndQuality)
 TEST (Eq, FlatIsBitExactAndSmallMovesFollowTheTwoDeadBands)
 {
     PostCabinetEq eq;
-    eq.prepare (specOf (48000.0, 512, 2));
+    eq.prepare (specOf (48000.0, 512, 2), {});
 
     juce::Random random (7);
     juce::AudioBuffer<float> input (2, 512);
@@ -55,7 +55,7 @@ TEST (Eq, FlatIsBitExactAndSmallMovesFollowTheTwoDeadBands)
     {
         SCOPED_TRACE (s.bandGain);
         eq.setParameters (withBand (3, s.bandGain));
-        EXPECT_EQ (eq.getDesignedGainsDb()[3], s.designedGain);
+        EXPECT_EQ (eq.getAppliedGainsDb()[3], s.designedGain);
         EXPECT_EQ (eq.isActive(), s.processed);
 
         auto buffer = input;
@@ -73,7 +73,7 @@ TEST (Eq, TopBandMovesBelowNyquistAtLowRates)
     {
         SCOPED_TRACE (r.sampleRate);
         PostCabinetEq eq;
-        eq.prepare (specOf (r.sampleRate, 512, 2));
+        eq.prepare (specOf (r.sampleRate, 512, 2), {});
         eq.setParameters (withBand (9, 12.0f));
         EXPECT_NEAR (gainDbAt (r.sampleRate, r.centre, processWith (eq)), 12.0, 0.2);
         // An octave below, the Q-2 band has fallen well off.
@@ -86,7 +86,7 @@ TEST (Eq, MonoBlocksUseTheLeftBankOnly)
     PostCabinetEq mono, stereo;
     for (auto* eq : { &mono, &stereo })
     {
-        eq->prepare (specOf (48000.0, 512, 2));
+        eq->prepare (specOf (48000.0, 512, 2), {});
         eq->setParameters (withBand (5, 6.0f));
     }
 
@@ -101,7 +101,7 @@ TEST (Eq, MonoBlocksUseTheLeftBankOnly)
     // The right bank's state was left alone by the mono block: a stereo block after it
     // matches a bank that never saw one.
     PostCabinetEq fresh;
-    fresh.prepare (specOf (48000.0, 512, 2));
+    fresh.prepare (specOf (48000.0, 512, 2), {});
     fresh.setParameters (withBand (5, 6.0f));
     auto afterMono = testing_support::sine (2, 512, 48000.0, 700.0, 0.1f), reference = afterMono;
     mono.process (juce::dsp::AudioBlock<float> (afterMono));

@@ -155,6 +155,61 @@ TEST (Processor, CabinetIndexIsClampedAndResetEndsOnTheFirstCabinet)
     EXPECT_FLOAT_EQ (getParam (p, ParamIDs::drive), 10.0f);
 }
 
+// "Custom IR" with no response loaded plays a built-in voicing: the last row when it was
+// already chosen at preparation (a restored state, a host session), else the one it followed.
+TEST (Processor, CustomIrWithoutAResponsePlaysABuiltInVoicing)
+{
+    auto render = [] (std::function<void (VirtualAmplifierProcessor&)> setUp)
+    {
+        VirtualAmplifierProcessor p;
+        setUp (p);
+        auto buffer = sine (2, 8192, 48000.0, 220.0, 0.3f);
+        processInBlocks (p, buffer, 256);
+        return buffer;
+    };
+    // Chosen (or left as it is at -1), prepared, a silent first block, then maybe another choice.
+    auto preparedAt = [] (int cabinet, int laterChoice = -1)
+    {
+        return [=] (VirtualAmplifierProcessor& p)
+        {
+            if (cabinet >= 0)
+                p.setCabinetIndex (cabinet);
+            prepare (p, 48000.0, 256);
+            auto silence = sine (2, 256, 48000.0, 220.0, 0.0f);
+            processInBlocks (p, silence, 256);
+            if (laterChoice >= 0)
+                p.setCabinetIndex (laterChoice);
+        };
+    };
+    auto same = [] (const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float>& b)
+    {
+        for (int ch = 0; ch < 2; ++ch)
+            for (int i = 0; i < a.getNumSamples(); ++i)
+                if (a.getSample (ch, i) != b.getSample (ch, i))
+                    return false;
+        return true;
+    };
+
+    const auto row9 = render (preparedAt (9)), row3 = render (preparedAt (3));
+    ASSERT_FALSE (same (row9, row3));
+
+    EXPECT_TRUE (same (render (preparedAt (10)), row9));
+    EXPECT_TRUE (same (render (preparedAt (3, 10)), row3));
+
+    juce::MemoryBlock customState;
+    {
+        VirtualAmplifierProcessor saved;
+        saved.setCabinetIndex (10);
+        saved.getStateInformation (customState);
+    }
+    // Restored from a state, as the app and hosts do before preparing.
+    EXPECT_TRUE (same (render ([&] (VirtualAmplifierProcessor& p)
+                               {
+                                   p.setStateInformation (customState.getData(), (int) customState.getSize());
+                                   preparedAt (-1) (p);
+                               }), row9));
+}
+
 TEST (Processor, LoadingAnImpulseResponseFile)
 {
     const auto dir = juce::File::createTempFile ("brontal-ir");

@@ -106,18 +106,18 @@ TEST (StageEquivalence, FastTanhAndExpStayWithinOneMillionthRelative)
     // A NaN comes through as NaN, so that the processor's recovery still sees it.
     const auto nan = SimdMath::splat (std::numeric_limits<float>::quiet_NaN());
     EXPECT_TRUE (std::isnan (SimdMath::expNonPositive (nan)[0]));
-    EXPECT_TRUE (std::isnan (PreampChain::shapeSoft (nan)[0]));
-    EXPECT_TRUE (std::isnan (PreampChain::shapeExponential (nan)[0]));
-    EXPECT_TRUE (std::isnan (PreampChain::shapeHard (nan)[0]));
+    EXPECT_TRUE (std::isnan (PreampChain::shaperSoft (nan)[0]));
+    EXPECT_TRUE (std::isnan (PreampChain::shaperExp (nan)[0]));
+    EXPECT_TRUE (std::isnan (PreampChain::shaperHard (nan)[0]));
     EXPECT_TRUE (std::isnan (Waveshapers::boost (nan)[0]));
     EXPECT_TRUE (std::isnan (Waveshapers::distortion (nan)[0]));
 
     // The shapers saturate exactly where the originals do.
     for (float x : { 50.0f, -50.0f, 1.0e6f, -1.0e6f })
     {
-        EXPECT_EQ (PreampChain::shapeExponential (SimdMath::splat (x))[0], Waveshapers::exponential (x)) << x;
-        EXPECT_EQ (PreampChain::shapeHard (SimdMath::splat (x))[0], Waveshapers::hard (x)) << x;
-        EXPECT_EQ (PreampChain::shapeSoft (SimdMath::splat (x))[0], Waveshapers::soft (x)) << x;
+        EXPECT_EQ (PreampChain::shaperExp (SimdMath::splat (x))[0], Waveshapers::exponential (x)) << x;
+        EXPECT_EQ (PreampChain::shaperHard (SimdMath::splat (x))[0], Waveshapers::hard (x)) << x;
+        EXPECT_EQ (PreampChain::shaperSoft (SimdMath::splat (x))[0], Waveshapers::soft (x)) << x;
         EXPECT_EQ (Waveshapers::boost (SimdMath::splat (x))[0], Waveshapers::boost (x)) << x;
         EXPECT_EQ (Waveshapers::distortion (SimdMath::splat (x))[0], Waveshapers::distortion (x)) << x;
     }

@@ -39,7 +39,7 @@ TEST (State, FreshStateHasTheExactLayoutAndEveryDefault)
     const auto xml = juce::parseXML (text);
     ASSERT_NE (xml, nullptr);
     EXPECT_TRUE (xml->hasTagName ("Parameters"));
-    EXPECT_EQ (xml->getNumChildElements(), 44);
+    EXPECT_EQ (xml->getNumChildElements(), ParameterTable::numParameters);
 
     for (const auto& spec : ParameterTable::specs())
     {

@@ -180,16 +180,29 @@ TEST (HostFacing, TheLoadedImpulseResponseSurvivesARestart)
     EXPECT_EQ (after.getCustomImpulseResponsePath(), goodFile.getFile().getFullPathName());
     EXPECT_TRUE (after.takeRestoreProblem().isEmpty());
 
-    // The file gone: say so once, and show the voicing that plays instead of "Custom IR".
+    // The file gone: say so once, and keep the choice and the path, so that saving the rig
+    // again (the app at its close, a host's session) loses nothing.
     const auto path = goodFile.getFile().getFullPathName();
     ASSERT_TRUE (goodFile.getFile().deleteFile());
     VirtualAmplifierProcessor lost;
     lost.setStateInformation (state.getData(), (int) state.getSize());
     EXPECT_FALSE (lost.isCustomIrLoaded());
-    EXPECT_EQ (lost.getCabinetIndex(), 0);
+    EXPECT_EQ (lost.getCabinetIndex(), ParameterTable::customIrCabinetIndex);
+    EXPECT_EQ (lost.getCustomImpulseResponsePath(), path);
     const auto problem = lost.takeRestoreProblem();
     EXPECT_TRUE (problem.contains (path)) << problem;
     EXPECT_TRUE (lost.takeRestoreProblem().isEmpty());
+
+    prepare (lost, 48000.0, 256);
+    juce::MemoryBlock savedAgain;
+    lost.getStateInformation (savedAgain);
+    EXPECT_EQ (savedAgain, state);
+
+    // Another response replaces the lost one, path and all.
+    juce::TemporaryFile otherFile (".wav");
+    writeWav (otherFile.getFile(), decayingNoise (2400, 0.5f), 48000.0);
+    ASSERT_TRUE (lost.loadCustomImpulseResponse (otherFile.getFile()).wasOk());
+    EXPECT_EQ (lost.getCustomImpulseResponsePath(), otherFile.getFile().getFullPathName());
 }
 
 // The sag follows the gate sample by sample: the same output whatever the block size.

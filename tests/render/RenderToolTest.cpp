@@ -131,6 +131,64 @@ TEST_F (RenderTool, ImpulseResponseIsLoadedBeforeRendering)
     EXPECT_TRUE (testing_support::allFinite (x));
 }
 
+// "Custom IR" with no response plays the last built-in voicing, chosen by --set or restored
+// from a state. A state whose response file is gone is kept whole by --save-state; only a
+// render that would play that response fails, in one line naming the file.
+TEST_F (RenderTool, CustomIrWithoutItsResponse)
+{
+    auto render = [&] (const juce::String& name, juce::StringArray extra)
+    {
+        const auto out = dir.getChildFile (name);
+        juce::StringArray args { input.getFullPathName(), out.getFullPathName(), "--no-tail" };
+        args.addArray (extra);
+        const auto result = runRender (args);
+        EXPECT_EQ (result.exitCode, 0) << result.output;
+        return readAll (out);
+    };
+    auto same = [] (const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float>& b)
+    {
+        if (a.getNumSamples() == 0 || a.getNumSamples() != b.getNumSamples())
+            return false;
+        for (int ch = 0; ch < a.getNumChannels(); ++ch)
+            if (std::memcmp (a.getReadPointer (ch), b.getReadPointer (ch), sizeof (float) * (size_t) a.getNumSamples()) != 0)
+                return false;
+        return true;
+    };
+
+    const auto row9 = render ("row9.wav", { "--set", "cabinet=9" });
+    EXPECT_FALSE (same (row9, render ("row0.wav", { "--set", "cabinet=0" })));
+    EXPECT_TRUE (same (render ("custom.wav", { "--set", "cabinet=10" }), row9));
+
+    const auto customState = dir.getChildFile ("custom.state");
+    ASSERT_EQ (runRender ({ "--save-state", customState.getFullPathName(), "--set", "cabinet=10" }).exitCode, 0);
+    EXPECT_TRUE (same (render ("restored.wav", { "--state", customState.getFullPathName() }), row9));
+
+    // A state naming a response that has since gone.
+    juce::AudioBuffer<float> ir (1, 64);
+    ir.clear();
+    ir.setSample (0, 0, 1.0f);
+    ir.setSample (0, 20, 0.5f);
+    const auto irFile = dir.getChildFile ("cab.wav");
+    writeWav (irFile, ir, 48000.0, 24);
+    const auto rig = dir.getChildFile ("rig.state"), again = dir.getChildFile ("again.state");
+    ASSERT_EQ (runRender ({ "--save-state", rig.getFullPathName(), "--ir", irFile.getFullPathName(), "--set", "drive=3.5" }).exitCode, 0);
+    ASSERT_TRUE (irFile.deleteFile());
+
+    auto result = runRender ({ "--save-state", again.getFullPathName(), "--state", rig.getFullPathName() });
+    ASSERT_EQ (result.exitCode, 0) << result.output;
+    juce::MemoryBlock saved, savedAgain;
+    ASSERT_TRUE (rig.loadFileAsData (saved) && again.loadFileAsData (savedAgain));
+    EXPECT_EQ (saved, savedAgain);
+
+    result = runRender ({ input.getFullPathName(), dir.getChildFile ("lost.wav").getFullPathName(), "--state", rig.getFullPathName() });
+    EXPECT_NE (result.exitCode, 0);
+    EXPECT_TRUE (result.output.contains (irFile.getFullPathName())) << result.output;
+    EXPECT_EQ (result.output.trim().indexOfChar ('\n'), -1) << "more than one line";
+
+    // Not needed when another cabinet is chosen.
+    render ("built-in.wav", { "--state", rig.getFullPathName(), "--set", "cabinet=3" });
+}
+
 TEST_F (RenderTool, ACutShortRecordingRendersWhatItHolds)
 {
     // A recorder that died before fixing its header: the data chunk claims 2 GB.

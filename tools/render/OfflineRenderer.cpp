@@ -2,6 +2,7 @@
 
 #include "AtomicFile.h"
 #include "AudioFileHeader.h"
+#include "ParameterTable.h"
 #include "StateBlock.h"
 #include "VirtualAmplifierProcessor.h"
 
@@ -49,6 +50,8 @@ juce::int64 framesInFile (const juce::AudioFormatReader& reader, const juce::Fil
 
 RenderOutcome applyStateAndSettings (VirtualAmplifierProcessor& processor, const RenderOptions& options)
 {
+    juce::String restoreProblem;
+
     if (options.stateFile)
     {
         const auto& file = *options.stateFile;
@@ -70,8 +73,7 @@ RenderOutcome applyStateAndSettings (VirtualAmplifierProcessor& processor, const
             return failure ("'" + file.getFullPathName() + "' is not a saved amplifier state");
 
         processor.setStateInformation (data.getData(), (int) data.getSize());
-        if (const auto problem = processor.takeRestoreProblem(); problem.isNotEmpty())
-            return failure (problem);
+        restoreProblem = processor.takeRestoreProblem();
     }
 
     if (options.impulseResponse)
@@ -93,6 +95,12 @@ RenderOutcome applyStateAndSettings (VirtualAmplifierProcessor& processor, const
             return failure ("unknown parameter '" + id + "'");
         parameter->setValueNotifyingHost (parameter->convertTo0to1 (value));
     }
+
+    // A state whose response file is gone is kept as it is (--save-state writes it back
+    // unchanged); only a render that would play that response fails.
+    if (restoreProblem.isNotEmpty() && options.mode != RenderOptions::Mode::saveStateOnly && ! options.impulseResponse
+        && processor.getCabinetIndex() == ParameterTable::customIrCabinetIndex)
+        return failure (restoreProblem);
 
     return { true, {} };
 }
@@ -155,9 +163,9 @@ RenderOutcome runRenderer (const RenderOptions& options, const std::function<voi
 
     VirtualAmplifierProcessor processor;
     processor.setRateAndBufferSizeDetails (sampleRate, blockSize);
-    processor.prepareToPlay (sampleRate, blockSize);
+    // A render plays the reverb its settings ask for.
+    processor.keepReverbAtFirstPreparation();
 
-    // After the first preparation, which puts the reverb pedal back to its defaults.
     if (auto outcome = applyStateAndSettings (processor, options); ! outcome.ok)
         return outcome;
 
@@ -165,9 +173,10 @@ RenderOutcome runRenderer (const RenderOptions& options, const std::function<voi
         if (auto outcome = writeState (processor, *options.saveStateTo); ! outcome.ok)
             return outcome;
 
-    // Prepared again with everything in place, as a host starts playback after loading a
-    // session: a response from --ir or from the state then plays from the first block,
-    // whatever its length (preparing the convolver completes its load).
+    // Prepared once, with everything in place, as a host starts playback after loading a
+    // session: the stages are designed for these settings, a response from --ir or from the
+    // state plays from the first block (preparing the convolver completes its load), and the
+    // pedals fade in as they do in the app.
     processor.prepareToPlay (sampleRate, blockSize);
 
     juce::TemporaryFile temp (options.output, temporaryBeside (options.output));

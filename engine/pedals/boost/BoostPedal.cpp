@@ -7,35 +7,35 @@
 
 void BoostPedal::prepare (const juce::dsp::ProcessSpec& spec) noexcept
 {
-    highPass.prepare (spec.sampleRate);
-    highPass.setType (juce::dsp::StateVariableTPTFilterType::highpass);
-    highPass.setCutoffFrequency (highPassHz);
-    highPass.setResonance (filterResonance);
+    boostHighPass.prepare (spec.sampleRate);
+    boostHighPass.setType (juce::dsp::StateVariableTPTFilterType::highpass);
+    boostHighPass.setCutoffFrequency (highPassHz);
+    boostHighPass.setResonance (filterResonance);
 
-    lowPass.prepare (spec.sampleRate);
-    lowPass.setType (juce::dsp::StateVariableTPTFilterType::lowpass);
-    lowPass.setResonance (filterResonance);
+    boostLowPass.prepare (spec.sampleRate);
+    boostLowPass.setType (juce::dsp::StateVariableTPTFilterType::lowpass);
+    boostLowPass.setResonance (filterResonance);
 }
 
 void BoostPedal::reset() noexcept
 {
-    highPass.reset();
-    lowPass.reset();
+    boostHighPass.reset();
+    boostLowPass.reset();
 }
 
 void BoostPedal::process (juce::dsp::AudioBlock<float> block) noexcept
 {
-    lowPass.setCutoffFrequency (params.toneHz);
+    boostLowPass.setCutoffFrequency (params.toneHz);
     const float inputGain = Decibels::toGain (params.inputGainDb);
 
     // High-pass, shaper, tone low-pass, one sample at a time with both channels side by side.
-    auto hp = highPass, lp = lowPass; // locals stay in registers
+    auto hp = boostHighPass, lp = boostLowPass; // locals stay in registers
     processInStereoLanes (block, [&] (StereoFilters::Vec x)
     {
         return lp.processSample (Waveshapers::boost (inputGain * hp.processSample (x)));
     }, { &hp, &lp });
-    highPass = hp;
-    lowPass = lp;
+    boostHighPass = hp;
+    boostLowPass = lp;
 
     applyBlockGain (block, Decibels::toGain (params.outputGainDb));
 }

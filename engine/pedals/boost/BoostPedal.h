@@ -24,5 +24,5 @@ public:
 
 private:
     Params params;
-    StereoFilters::TptFilter highPass, lowPass;
+    StereoFilters::TptFilter boostHighPass, boostLowPass;
 };

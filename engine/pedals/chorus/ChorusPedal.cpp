@@ -1,5 +1,7 @@
 #include "ChorusPedal.h"
 
+#include "../StereoLanes.h"
+
 namespace
 {
 using SimdMath::Vec;
@@ -136,18 +138,8 @@ void ChorusPedal::process (juce::dsp::AudioBlock<float> block) noexcept
     // Applied when the pedal plays, so its ramps start where they left off.
     applySettings();
 
-    const auto numChannels = juce::jmin (block.getNumChannels(), (size_t) 2);
-    const auto numSamples = (int) block.getNumSamples();
-    const auto chunk = (int) ramps.delay.size();
-    if (numChannels == 0 || numSamples == 0 || chunk == 0)
-        return;
-
-    float* left = block.getChannelPointer (0);
-    float* right = numChannels > 1 ? block.getChannelPointer (1) : nullptr;
-
-    for (int start = 0; start < numSamples; start += chunk)
+    forEachStereoChunk (block, (int) ramps.delay.size(), [this] (float* left, float* right, int n)
     {
-        const int n = juce::jmin (chunk, numSamples - start);
         computeDelays (n);
         dryGain.fill (ramps.dry.data(), n);
         wetGain.fill (ramps.wet.data(), n);
@@ -157,12 +149,12 @@ void ChorusPedal::process (juce::dsp::AudioBlock<float> block) noexcept
         if (right != nullptr)
         {
             feedbackGain[1].fill (ramps.feedback[1].data(), n);
-            runStereo (cursor, lastOutput, ramps, left + start, right + start, n);
+            runStereo (cursor, lastOutput, ramps, left, right, n);
         }
         else
         {
-            runMono (cursor, lastOutput, ramps, left + start, n);
+            runMono (cursor, lastOutput, ramps, left, n);
         }
         line.commit (cursor);
-    }
+    });
 }

@@ -2,6 +2,7 @@
 
 #include "../../dsp/BlockGain.h"
 #include "../../dsp/Decibels.h"
+#include "../StereoLanes.h"
 
 namespace
 {
@@ -93,29 +94,20 @@ void CompressorPedal::process (juce::dsp::AudioBlock<float> block) noexcept
 {
     applySettings();
 
-    const auto numChannels = juce::jmin (block.getNumChannels(), (size_t) 2);
-    const auto numSamples = (int) block.getNumSamples();
-    const auto chunk = (int) envelopes[0].size();
-    if (numChannels == 0 || numSamples == 0 || chunk == 0)
-        return;
-
-    float* left = block.getChannelPointer (0);
-    float* right = numChannels > 1 ? block.getChannelPointer (1) : nullptr;
-
-    for (int start = 0; start < numSamples; start += chunk)
+    forEachStereoChunk (block, (int) envelopes[0].size(), [this] (float* left, float* right, int n)
     {
-        const int n = juce::jmin (chunk, numSamples - start);
         if (right != nullptr)
         {
-            followStereo (envelope, curve, left + start, right + start, envelopes[0].data(), envelopes[1].data(), n);
-            applyCurve (curve, envelopes[1].data(), right + start, n);
+            followStereo (envelope, curve, left, right, envelopes[0].data(), envelopes[1].data(), n);
+            applyCurve (curve, envelopes[1].data(), right, n);
         }
         else
         {
-            followMono (envelope, curve, left + start, envelopes[0].data(), n);
+            followMono (envelope, curve, left, envelopes[0].data(), n);
         }
-        applyCurve (curve, envelopes[0].data(), left + start, n);
-    }
+        applyCurve (curve, envelopes[0].data(), left, n);
+    });
 
-    applyBlockGain (block.getSubsetChannelBlock (0, numChannels), Decibels::toGain (params.makeUpDb));
+    if (const auto numChannels = juce::jmin (block.getNumChannels(), (size_t) 2); numChannels > 0 && ! envelopes[0].empty())
+        applyBlockGain (block.getSubsetChannelBlock (0, numChannels), Decibels::toGain (params.makeUpDb));
 }

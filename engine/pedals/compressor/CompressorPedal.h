@@ -10,7 +10,7 @@
 // A peak compressor with make-up gain. Its samples are those of juce::dsp::Compressor<float>
 // (a peak ballistics envelope per channel, then the gain curve) run sample by sample: the
 // envelope follows both channels in the lanes of one vector, and the gain curve's powf runs
-// only where the envelope is over the threshold, as in the original. Only the first two
+// only where the envelope is over the threshold, as in the framework's class. Only the first two
 // channels of a block are processed; a mono block leaves the right envelope as it was.
 class CompressorPedal
 {

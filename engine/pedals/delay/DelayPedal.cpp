@@ -8,7 +8,8 @@ struct Gains { float feedback, wet, dry; };
 
 using Lanes = StereoDelayLine::Lanes;
 
-// Pop the echo, push the input with the echo fed back, mix: the order the original took.
+// Pop the echo, push the input with the echo fed back, mix: the order of the two
+// juce::dsp::DelayLine<float> it replaces, so the samples are theirs.
 template <Lanes lanes>
 inline void runComb (StereoDelayLine::Cursor& line, StereoDelayLine::Delay delay, Gains g,
                      float* left, float* right, int numSamples) noexcept
@@ -45,24 +46,25 @@ BRONTAL_VECTOR_CLONES void runMono (StereoDelayLine::Cursor& line, StereoDelayLi
 
 void DelayPedal::prepare (const juce::dsp::ProcessSpec& spec)
 {
-    sampleRate = spec.sampleRate;
-    line.setMaximumDelayInSamples ((int) std::ceil (spec.sampleRate * longestTimeSeconds));
+    preparedSampleRate = spec.sampleRate;
+    delayLines.setMaximumDelayInSamples ((int) std::ceil (spec.sampleRate * longestTimeSeconds));
 }
 
 void DelayPedal::process (juce::dsp::AudioBlock<float> block) noexcept
 {
     const auto numSamples = (int) block.getNumSamples();
-    if (numSamples == 0 || block.getNumChannels() == 0 || ! line.isAllocated())
+    if (numSamples == 0 || block.getNumChannels() == 0 || ! delayLines.isAllocated())
         return;
 
-    auto cursor = line.cursor();
+    auto cursor = delayLines.cursor();
     // The time changes at once, with no glide.
-    const auto delay = cursor.split ((float) (params.timeMs * 0.001 * sampleRate));
+    const auto delay = cursor.split ((float) (params.timeMs * 0.001 * preparedSampleRate));
     const Gains gains { params.feedback, params.mix, 1.0f - params.mix };
 
     if (block.getNumChannels() >= 2)
-        runStereo (cursor, delay, gains, block.getChannelPointer (0), block.getChannelPointer (1), numSamples);
+        runStereo (cursor, delay, gains, block.getChannelPointer (delayLineLeft), block.getChannelPointer (delayLineRight),
+                   numSamples);
     else
-        runMono (cursor, delay, gains, block.getChannelPointer (0), numSamples);
-    line.commit (cursor);
+        runMono (cursor, delay, gains, block.getChannelPointer (delayLineLeft), numSamples);
+    delayLines.commit (cursor);
 }

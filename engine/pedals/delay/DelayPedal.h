@@ -20,13 +20,16 @@ public:
 
     static constexpr double longestTimeSeconds = 1.0;
 
+    // The channel each lane of the line echoes: delayLineLeft is lane 0, delayLineRight lane 1.
+    static constexpr size_t delayLineLeft = 0, delayLineRight = 1;
+
     void prepare (const juce::dsp::ProcessSpec& spec);
-    void reset() noexcept { line.reset(); }
+    void reset() noexcept { delayLines.reset(); }
     void setParameters (const Params& newParams) noexcept { params = newParams; }
     void process (juce::dsp::AudioBlock<float> block) noexcept;
 
 private:
     Params params;
-    double sampleRate = 44100.0;
-    StereoDelayLine line;
+    double preparedSampleRate = 44100.0; // turns the time into samples
+    StereoDelayLine delayLines; // delayLineLeft and delayLineRight, interleaved
 };

@@ -7,22 +7,22 @@
 
 void DistortionPedal::prepare (const juce::dsp::ProcessSpec& spec) noexcept
 {
-    lowPass.prepare (spec.sampleRate);
-    lowPass.setType (juce::dsp::StateVariableTPTFilterType::lowpass);
-    lowPass.setResonance (filterResonance);
+    distortionLowPass.prepare (spec.sampleRate);
+    distortionLowPass.setType (juce::dsp::StateVariableTPTFilterType::lowpass);
+    distortionLowPass.setResonance (filterResonance);
 }
 
 void DistortionPedal::process (juce::dsp::AudioBlock<float> block) noexcept
 {
-    lowPass.setCutoffFrequency (params.toneHz);
+    distortionLowPass.setCutoffFrequency (params.toneHz);
     const float inputGain = Decibels::toGain (params.inputGainDb);
 
-    auto lp = lowPass;
+    auto lp = distortionLowPass;
     processInStereoLanes (block, [&] (StereoFilters::Vec x)
     {
         return lp.processSample (Waveshapers::distortion (inputGain * x));
     }, { &lp });
-    lowPass = lp;
+    distortionLowPass = lp;
 
     applyBlockGain (block, params.outputGain);
 }

@@ -16,11 +16,11 @@ public:
     static constexpr float filterResonance = 0.707f;
 
     void prepare (const juce::dsp::ProcessSpec& spec) noexcept;
-    void reset() noexcept { lowPass.reset(); }
+    void reset() noexcept { distortionLowPass.reset(); }
     void setParameters (const Params& newParams) noexcept { params = newParams; }
     void process (juce::dsp::AudioBlock<float> block) noexcept;
 
 private:
     Params params;
-    StereoFilters::TptFilter lowPass;
+    StereoFilters::TptFilter distortionLowPass;
 };
