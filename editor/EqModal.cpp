@@ -55,7 +55,7 @@ EqModal::EqModal (VirtualAmplifierProcessor& processorToUse, juce::LookAndFeel* 
         band.label.setInterceptsMouseClicks (false, false);
         addAndMakeVisible (band.label);
 
-        band.slider.attach (state, parameterID, juce::Slider::LinearVertical, nullptr, this);
+        bandAttachments.push_back (band.slider.attach (state, parameterID, juce::Slider::LinearVertical, nullptr, this));
         band.slider.setDescription ("Gain of the " + band.label.getText() + " band of the cabinet equaliser");
         band.slider.setColour (juce::Slider::thumbColourId, bandColour);
         band.slider.setColour (juce::Slider::trackColourId, juce::Colour (0xff2a2a2a));

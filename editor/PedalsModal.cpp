@@ -122,8 +122,9 @@ PedalsModal::PedalsModal (VirtualAmplifierProcessor& processorToUse, juce::LookA
             slot.label.setInterceptsMouseClicks (false, false);
             addAndMakeVisible (slot.label);
 
-            slot.knob.attach (state, knobDescription.parameterID, juce::Slider::RotaryHorizontalVerticalDrag,
-                              knobLookAndFeel, this);
+            knobAttachments.push_back (slot.knob.attach (state, knobDescription.parameterID,
+                                                         juce::Slider::RotaryHorizontalVerticalDrag,
+                                                         knobLookAndFeel, this));
             slot.knob.setDescription (juce::String (knobDescription.label) + " knob of the " + description.name + " pedal");
             slot.knob.setExplicitFocusOrder (++focusOrder);
             addAndMakeVisible (slot.knob);
