@@ -7,40 +7,15 @@
 set -euo pipefail
 app=$1 probe=$2
 
-work=$(mktemp -d)
-export HOME=$work/home
-mkdir -p "$HOME"
+source "$(dirname "$0")/../support/headless_jack.sh"
 settings=$HOME/.config/Brontal.settings
-export JACK_DEFAULT_SERVER=brontal_e2e_$$
-display=:$((100 + $$ % 400))
-pids=()
-
-cleanup() {
-    for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done
-    sleep 0.5
-    for p in "${pids[@]}"; do kill -9 "$p" 2>/dev/null || true; done
-    rm -rf "$work"
-}
-trap cleanup EXIT
 
 fail() { echo "FAIL: $*" >&2; exit 1; }
 
-wait_for() { # seconds, command...
-    local t=$1; shift
-    for _ in $(seq $((t * 10))); do "$@" >/dev/null 2>&1 && return 0; sleep 0.1; done
-    return 1
-}
-
-Xvfb "$display" -screen 0 1600x900x24 -nolisten tcp >"$work/xvfb.log" 2>&1 & pids+=($!)
-export DISPLAY=$display
-jackd -n "$JACK_DEFAULT_SERVER" -d dummy -r 48000 -p 256 >"$work/jackd.log" 2>&1 & pids+=($!)
-wait_for 10 jack_lsp || fail "jackd did not start"
-wait_for 10 xdpyinfo -display "$display" || true
+headless_jack_start brontal_e2e 256
 
 start_app() {
-    "$app" >"$work/app.log" 2>&1 &
-    app_pid=$!
-    wait_for 30 sh -c 'jack_lsp | grep -q "^Brontal:out_1"' || { cat "$work/app.log"; fail "the app opened no JACK ports"; }
+    start_standalone "$app"
     wait_for 20 xdotool search --onlyvisible --name "^Brontal$" || fail "no Brontal window"
 }
 
