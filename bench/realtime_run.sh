@@ -26,25 +26,8 @@ done
 [ -f "$guitar" ] || { echo "missing $guitar (apt-get install sonic-pi-samples)" >&2; exit 1; }
 cmake --build "$build" --target Brontal_Standalone brontal-render > /dev/null
 
-work=$(mktemp -d)
-export HOME=$work/home
+source "$root/tests/support/headless_jack.sh"
 mkdir -p "$HOME/.config"
-export JACK_DEFAULT_SERVER=brontal_rt_$$
-display=:$((300 + $$ % 300))
-pids=()
-cleanup() {
-    for p in "${pids[@]}"; do kill "$p" 2> /dev/null || true; done
-    sleep 0.5
-    for p in "${pids[@]}"; do kill -9 "$p" 2> /dev/null || true; done
-    rm -rf "$work"
-}
-trap cleanup EXIT
-
-wait_for() { # seconds, command...
-    local t=$1; shift
-    for _ in $(seq $((t * 10))); do "$@" > /dev/null 2>&1 && return 0; sleep 0.1; done
-    return 1
-}
 
 # Every pedal on at full settings, the reverb, the EQ moved off flat; the app reads this
 # state from its settings file and starts with the input unmuted (no "shouldMuteInput" key).
@@ -64,10 +47,7 @@ sox "$guitar" -r 48000 -c 2 "$work/guitar.wav"
 take_seconds=$(soxi -D "$work/guitar.wav")
 repeats=$(python3 -c "import math; print(math.ceil($minutes * 60 / $take_seconds) + 1)")
 
-Xvfb "$display" -screen 0 1600x900x24 -nolisten tcp > "$work/xvfb.log" 2>&1 & pids+=($!)
-export DISPLAY=$display
-jackd -n "$JACK_DEFAULT_SERVER" -d dummy -r 48000 -p 64 > "$work/jackd.log" 2>&1 & pids+=($!)
-wait_for 10 jack_lsp || { echo "jackd did not start" >&2; exit 1; }
+headless_jack_start brontal_rt 64
 
 files=()
 for _ in $(seq "$repeats"); do files+=("$work/guitar.wav"); done
@@ -93,12 +73,11 @@ if [ "$baseline_minutes" != 0 ]; then
     echo "baseline, player into a pass-through client for $baseline_minutes min: $(( $(xruns) - before )) xruns"
 fi
 
-"$app" > "$work/app.log" 2>&1 & app_pid=$!; pids+=($app_pid)
-wait_for 30 sh -c 'jack_lsp | grep -q "^Brontal:in_1"' || { cat "$work/app.log"; echo "the app opened no JACK ports" >&2; exit 1; }
+start_standalone "$app"
 sleep 2 # let the editor open and the state settle
 
-stdbuf -oL jack_cpu_load > "$work/dsp_load.log" 2>&1 & pids+=($!)
-JACK_PLAY_CONNECT_TO="Brontal:in_%d" jack-play "${files[@]}" > "$work/play.log" 2>&1 & pids+=($!)
+stdbuf -oL jack_cpu_load > "$work/dsp_load.log" 2>&1 & keep_pid $!
+JACK_PLAY_CONNECT_TO="Brontal:in_%d" jack-play "${files[@]}" > "$work/play.log" 2>&1 & keep_pid $!
 
 ticks_per_second=$(getconf CLK_TCK)
 cpu_ticks() { awk '{ print $14 + $15 }' "/proc/$app_pid/stat"; }

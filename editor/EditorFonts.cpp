@@ -20,3 +20,8 @@ juce::Font EditorFonts::arialBold (float height)
 {
     return juce::Font (arialFamilyName(), height, juce::Font::bold);
 }
+
+juce::Font EditorFonts::defaultSansSerif (float height, int styleFlags)
+{
+    return juce::Font (juce::Font::getDefaultSansSerifFontName(), height, styleFlags);
+}

@@ -10,4 +10,7 @@ namespace EditorFonts
 
     // "Arial", bold, at the given height.
     juce::Font arialBold (float height);
+
+    // The overlays' face: the framework's default sans-serif, bold unless another style is given.
+    juce::Font defaultSansSerif (float height, int styleFlags = juce::Font::bold);
 }

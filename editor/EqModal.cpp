@@ -1,14 +1,10 @@
 #include "EqModal.h"
 
 #include "ChangeGestures.h"
+#include "EditorFonts.h"
 
 namespace
 {
-    juce::Font sansSerif (float height, int style)
-    {
-        return { juce::Font::getDefaultSansSerifFontName(), height, style };
-    }
-
     const juce::Colour bandColour { 0xff6eb6ff };
 
     // "31" below 1 kHz, "1.0k" below 10 kHz, "16k" from there on.
@@ -32,13 +28,13 @@ EqModal::EqModal (VirtualAmplifierProcessor& processorToUse, juce::LookAndFeel* 
 
     addAndMakeVisible (titleLabel);
     titleLabel.setText ("CABINET EQ", juce::dontSendNotification);
-    titleLabel.setFont (sansSerif (22.0f, juce::Font::bold));
+    titleLabel.setFont (EditorFonts::defaultSansSerif (22.0f));
     titleLabel.setJustificationType (juce::Justification::centred);
     titleLabel.setColour (juce::Label::textColourId, juce::Colour (0xffe8e0d4));
 
     addAndMakeVisible (subtitleLabel);
     subtitleLabel.setText (juce::CharPointer_UTF8 ("10-BAND  \xc2\xb7  POST CABINET"), juce::dontSendNotification);
-    subtitleLabel.setFont (sansSerif (11.0f, juce::Font::plain));
+    subtitleLabel.setFont (EditorFonts::defaultSansSerif (11.0f, juce::Font::plain));
     subtitleLabel.setJustificationType (juce::Justification::centred);
     subtitleLabel.setColour (juce::Label::textColourId, juce::Colour (0xff8a8074));
 
@@ -49,13 +45,13 @@ EqModal::EqModal (VirtualAmplifierProcessor& processorToUse, juce::LookAndFeel* 
 
         band.label.setText (frequencyLabel (PostCabinetEq::centreFrequencies[(size_t) i]),
                             juce::dontSendNotification);
-        band.label.setFont (sansSerif (10.0f, juce::Font::bold));
+        band.label.setFont (EditorFonts::defaultSansSerif (10.0f));
         band.label.setJustificationType (juce::Justification::centred);
         band.label.setColour (juce::Label::textColourId, bandColour);
         band.label.setInterceptsMouseClicks (false, false);
         addAndMakeVisible (band.label);
 
-        band.slider.attach (state, parameterID, juce::Slider::LinearVertical, nullptr, this);
+        bandAttachments.push_back (band.slider.attach (state, parameterID, juce::Slider::LinearVertical, nullptr, this));
         band.slider.setDescription ("Gain of the " + band.label.getText() + " band of the cabinet equaliser");
         band.slider.setColour (juce::Slider::thumbColourId, bandColour);
         band.slider.setColour (juce::Slider::trackColourId, juce::Colour (0xff2a2a2a));

@@ -8,6 +8,8 @@
 
 #include <array>
 #include <functional>
+#include <memory>
+#include <vector>
 
 // The post-cabinet equaliser laid over the whole editor: ten band sliders bound to the
 // processor's EQ gains, a "FLAT" reset and a close button.
@@ -40,6 +42,8 @@ private:
     juce::TextButton closeButton { "FECHAR" };
     std::array<EqBandSlot, numBands> bands;
     juce::Rectangle<int> bandArea;
+    // Declared after the bands so that they go before the sliders they bind; band 0 first.
+    std::vector<std::unique_ptr<juce::AudioProcessorValueTreeState::SliderAttachment>> bandAttachments;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (EqModal)
 };

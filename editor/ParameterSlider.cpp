@@ -4,12 +4,13 @@
 
 ParameterSlider::~ParameterSlider()
 {
-    // The look-and-feel belongs to the editor; the attachment (a member) goes before the slider.
+    // The look-and-feel belongs to the editor or an overlay.
     setLookAndFeel (nullptr);
 }
 
-void ParameterSlider::attach (juce::AudioProcessorValueTreeState& state, const juce::String& parameterID,
-                              SliderStyle style, juce::LookAndFeel* look, juce::Component* popupParent)
+std::unique_ptr<juce::AudioProcessorValueTreeState::SliderAttachment>
+ParameterSlider::attach (juce::AudioProcessorValueTreeState& state, const juce::String& parameterID,
+                         SliderStyle style, juce::LookAndFeel* look, juce::Component* popupParent)
 {
     setLookAndFeel (look);
     setSliderStyle (style);
@@ -17,7 +18,7 @@ void ParameterSlider::attach (juce::AudioProcessorValueTreeState& state, const j
     setWantsKeyboardFocus (true);
 
     // The attachment makes the bubble and screen readers show the parameter's own text.
-    attachment = std::make_unique<juce::AudioProcessorValueTreeState::SliderAttachment> (state, parameterID, *this);
+    auto attachment = std::make_unique<juce::AudioProcessorValueTreeState::SliderAttachment> (state, parameterID, *this);
     setPopupDisplayEnabled (true, true, popupParent, hoverShowMs);
 
     // After the attachment, which installs the parameter's default as the double-click value.
@@ -26,6 +27,8 @@ void ParameterSlider::attach (juce::AudioProcessorValueTreeState& state, const j
         setDoubleClickReturnValue (true, parameter->convertFrom0to1 (0.5f), juce::ModifierKeys::altModifier);
         setTitle (parameter->getName (64));
     }
+
+    return attachment;
 }
 
 double ParameterSlider::keyboardStep (double rangeLength)

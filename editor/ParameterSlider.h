@@ -24,11 +24,13 @@ public:
     ParameterSlider() = default;
     ~ParameterSlider() override;
 
-    // An ID the state does not know leaves the slider unbound: it moves but changes nothing.
-    // The value bubble is added to `popupParent` (the editor or an overlay), so it stays inside
-    // the plug-in's window.
-    void attach (juce::AudioProcessorValueTreeState& state, const juce::String& parameterID,
-                 SliderStyle style, juce::LookAndFeel* look, juce::Component* popupParent);
+    // Returns the binding for the owner to keep in a container declared after its sliders, so
+    // that the bindings go first. An ID the state does not know leaves the slider unbound: it
+    // moves but changes nothing. The value bubble is added to `popupParent` (the editor or an
+    // overlay), so it stays inside the plug-in's window.
+    [[nodiscard]] std::unique_ptr<juce::AudioProcessorValueTreeState::SliderAttachment>
+    attach (juce::AudioProcessorValueTreeState& state, const juce::String& parameterID,
+            SliderStyle style, juce::LookAndFeel* look, juce::Component* popupParent);
 
     // About a hundredth of the range, rounded to 1, 2 or 5 times a power of ten: 0.1 on a
     // 0-10 knob, 0.5 dB on a +-24 dB fader, 0.2 dB on an EQ band, 1 dB on the gate.
@@ -43,7 +45,6 @@ public:
 private:
     void timerCallback() override;
 
-    std::unique_ptr<juce::AudioProcessorValueTreeState::SliderAttachment> attachment;
     std::optional<juce::MouseEvent> restingMouse; // where the mouse stopped, until the delay runs out
     bool hoverBubbleDue = false;
 

@@ -1,6 +1,7 @@
 #include "PedalsModal.h"
 
 #include "EditorColours.h"
+#include "EditorFonts.h"
 
 #include "BinaryData.h"
 
@@ -52,11 +53,6 @@ namespace
         }
         return table;
     }
-
-    juce::Font sansSerif (float height, int style)
-    {
-        return { juce::Font::getDefaultSansSerifFontName(), height, style };
-    }
 }
 
 PedalsModal::PedalsModal (VirtualAmplifierProcessor& processorToUse, juce::LookAndFeel* knobLookAndFeelToUse,
@@ -70,7 +66,7 @@ PedalsModal::PedalsModal (VirtualAmplifierProcessor& processorToUse, juce::LookA
 
     addAndMakeVisible (titleLabel);
     titleLabel.setText ("PEDALBOARD", juce::dontSendNotification);
-    titleLabel.setFont (sansSerif (24.0f, juce::Font::bold));
+    titleLabel.setFont (EditorFonts::defaultSansSerif (24.0f));
     titleLabel.setJustificationType (juce::Justification::centred);
     titleLabel.setColour (juce::Label::textColourId, juce::Colour (0xfff0e6d8));
 
@@ -90,7 +86,7 @@ PedalsModal::PedalsModal (VirtualAmplifierProcessor& processorToUse, juce::LookA
             pedal.picture = juce::ImageCache::getFromMemory (description.pictureData, description.pictureSize);
 
         pedal.nameLabel.setText (description.name, juce::dontSendNotification);
-        pedal.nameLabel.setFont (sansSerif (11.5f, juce::Font::bold));
+        pedal.nameLabel.setFont (EditorFonts::defaultSansSerif (11.5f));
         pedal.nameLabel.setJustificationType (juce::Justification::centred);
         pedal.nameLabel.setColour (juce::Label::textColourId, juce::Colour (0xfffff6ea));
         pedal.nameLabel.setInterceptsMouseClicks (false, false);
@@ -116,14 +112,15 @@ PedalsModal::PedalsModal (VirtualAmplifierProcessor& processorToUse, juce::LookA
             auto& slot = pedal.knobs[(size_t) pedal.knobCount++];
 
             slot.label.setText (knobDescription.label, juce::dontSendNotification);
-            slot.label.setFont (sansSerif (8.5f, juce::Font::bold));
+            slot.label.setFont (EditorFonts::defaultSansSerif (8.5f));
             slot.label.setJustificationType (juce::Justification::centred);
             slot.label.setColour (juce::Label::textColourId, juce::Colour (0xffe8dfd2).withAlpha (0.72f));
             slot.label.setInterceptsMouseClicks (false, false);
             addAndMakeVisible (slot.label);
 
-            slot.knob.attach (state, knobDescription.parameterID, juce::Slider::RotaryHorizontalVerticalDrag,
-                              knobLookAndFeel, this);
+            knobAttachments.push_back (slot.knob.attach (state, knobDescription.parameterID,
+                                                         juce::Slider::RotaryHorizontalVerticalDrag,
+                                                         knobLookAndFeel, this));
             slot.knob.setDescription (juce::String (knobDescription.label) + " knob of the " + description.name + " pedal");
             slot.knob.setExplicitFocusOrder (++focusOrder);
             addAndMakeVisible (slot.knob);

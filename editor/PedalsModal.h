@@ -9,6 +9,7 @@
 #include <array>
 #include <functional>
 #include <memory>
+#include <vector>
 
 // The pedalboard laid over the whole editor. It owns no audio state: every knob and footswitch
 // is bound to a processor parameter, so it can be destroyed on close and rebuilt on open.
@@ -67,6 +68,8 @@ private:
     juce::Label titleLabel;
     juce::TextButton closeButton;
     std::array<PedalSlot, numPedals> pedals;
+    // Declared after the pedals so that they go before the knobs they bind; in creation order.
+    std::vector<std::unique_ptr<juce::AudioProcessorValueTreeState::SliderAttachment>> knobAttachments;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PedalsModal)
 };

@@ -56,10 +56,8 @@ VirtualAmplifierEditor::VirtualAmplifierEditor (VirtualAmplifierProcessor& p)
 
         for (int k = 0; k < numKnobs; ++k)
         {
-            knobs[k]->attach (processor.parameterState, ids[k], juce::Slider::RotaryHorizontalVerticalDrag,
-                              &knobLookAndFeel, this);
             knobs[k]->setDescription (juce::String (knobCaptions[k]) + " knob of the amplifier");
-            addAndMakeVisible (*knobs[k]);
+            setUpKnob (*knobs[k], ids[k]);
         }
     }
 
@@ -155,9 +153,8 @@ VirtualAmplifierEditor::VirtualAmplifierEditor (VirtualAmplifierProcessor& p)
     for (auto [fader, id, caption] : { std::tuple<ParameterSlider*, const char*, const char*> { &outputSlider, ParamIDs::output, "OUTPUT" },
                                        { &inputSlider, ParamIDs::input, "INPUT" } })
     {
-        fader->attach (processor.parameterState, id, juce::Slider::LinearHorizontal, &sliderLookAndFeel, this);
         fader->setDescription (juce::String (caption) + " level fader");
-        addAndMakeVisible (*fader);
+        setUpGainFader (*fader, id);
     }
 
     outputDownButton.onClick = [this] { nudgeOutputGain (-1.0f); };
@@ -213,6 +210,20 @@ VirtualAmplifierEditor::~VirtualAmplifierEditor()
              &powerSwitch, &cleanSwitch, &cabinetSelector, &loadIrButton, &resetButton, &pedalsButton, &eqButton,
              &outputDownButton, &outputUpButton, &inputDownButton, &inputUpButton })
         control->setLookAndFeel (nullptr);
+}
+
+void VirtualAmplifierEditor::setUpKnob (ParameterSlider& knob, const char* parameterID)
+{
+    sliderAttachments.push_back (knob.attach (processor.parameterState, parameterID,
+                                              juce::Slider::RotaryHorizontalVerticalDrag, &knobLookAndFeel, this));
+    addAndMakeVisible (knob);
+}
+
+void VirtualAmplifierEditor::setUpGainFader (ParameterSlider& fader, const char* parameterID)
+{
+    sliderAttachments.push_back (fader.attach (processor.parameterState, parameterID,
+                                               juce::Slider::LinearHorizontal, &sliderLookAndFeel, this));
+    addAndMakeVisible (fader);
 }
 
 void VirtualAmplifierEditor::nudgeGain (const juce::String& parameterID, float stepDb)
@@ -418,8 +429,7 @@ void VirtualAmplifierEditor::chooseImpulseResponse()
 }
 
 template <typename OverlayType, typename MakeOverlay>
-void VirtualAmplifierEditor::openOverlay (std::unique_ptr<OverlayType>& overlay, juce::Component& opener,
-                                          MakeOverlay&& make)
+void VirtualAmplifierEditor::openOverlay (std::unique_ptr<OverlayType>& overlay, MakeOverlay&& make)
 {
     // An open overlay is only brought forward: it keeps what it shows.
     if (overlay != nullptr)
@@ -428,7 +438,7 @@ void VirtualAmplifierEditor::openOverlay (std::unique_ptr<OverlayType>& overlay,
     }
     else
     {
-        overlay = make ([this, &overlay, &opener] { closeOverlay (overlay, opener); });
+        overlay = make();
         addAndMakeVisible (*overlay);
     }
 
@@ -484,9 +494,9 @@ bool VirtualAmplifierEditor::keyPressed (const juce::KeyPress& key)
     if (key == juce::KeyPress::escapeKey)
     {
         if (eqOverlay != nullptr)
-            closeOverlay (eqOverlay, eqButton);
+            closeEqOverlay();
         else if (pedalOverlay != nullptr)
-            closeOverlay (pedalOverlay, pedalsButton);
+            closePedalOverlay();
         else
             return false;
 
@@ -521,16 +531,19 @@ void VirtualAmplifierEditor::mouseDown (const juce::MouseEvent& e)
 
 void VirtualAmplifierEditor::openPedalOverlay()
 {
-    openOverlay (pedalOverlay, pedalsButton, [this] (std::function<void()> onClose)
+    openOverlay (pedalOverlay, [this]
     {
-        return std::make_unique<PedalsModal> (processor, &knobLookAndFeel, std::move (onClose));
+        return std::make_unique<PedalsModal> (processor, &knobLookAndFeel, [this] { closePedalOverlay(); });
     });
 }
 
 void VirtualAmplifierEditor::openEqOverlay()
 {
-    openOverlay (eqOverlay, eqButton, [this] (std::function<void()> onClose)
+    openOverlay (eqOverlay, [this]
     {
-        return std::make_unique<EqModal> (processor, &buttonLookAndFeel, std::move (onClose));
+        return std::make_unique<EqModal> (processor, &buttonLookAndFeel, [this] { closeEqOverlay(); });
     });
 }
+
+void VirtualAmplifierEditor::closePedalOverlay() { closeOverlay (pedalOverlay, pedalsButton); }
+void VirtualAmplifierEditor::closeEqOverlay()    { closeOverlay (eqOverlay, eqButton); }

@@ -38,6 +38,10 @@ public:
 private:
     void timerCallback() override;
 
+    // Bind one of the seven amp knobs or the two gain faders; the binding joins sliderAttachments.
+    void setUpKnob (ParameterSlider& knob, const char* parameterID);
+    void setUpGainFader (ParameterSlider& fader, const char* parameterID);
+
     void nudgeGain (const juce::String& parameterID, float stepDb);
     void nudgeInputGain (float stepDb);
     void nudgeOutputGain (float stepDb);
@@ -45,11 +49,14 @@ private:
     void chooseImpulseResponse();
     void openPedalOverlay();
     void openEqOverlay();
+    // The overlays' close callbacks, also run by Escape.
+    void closePedalOverlay();
+    void closeEqOverlay();
 
     // The one way in and out of an overlay: `make` builds it when it is not open yet, and the
     // focus returns to `opener` when the last overlay closes.
     template <typename OverlayType, typename MakeOverlay>
-    void openOverlay (std::unique_ptr<OverlayType>& overlay, juce::Component& opener, MakeOverlay&& make);
+    void openOverlay (std::unique_ptr<OverlayType>& overlay, MakeOverlay&& make);
     template <typename OverlayType>
     void closeOverlay (std::unique_ptr<OverlayType>& overlay, juce::Component& opener);
     juce::Component* topOverlay() const;
@@ -98,7 +105,9 @@ private:
 
     VUMeterComponent levelMeter;
 
-    // Declared last so that they are destroyed before the switches they bind.
+    // Declared last so that they are destroyed before the controls they bind: the seven knobs
+    // and the two faders, in that order, then the power and clean switches.
+    std::vector<std::unique_ptr<juce::AudioProcessorValueTreeState::SliderAttachment>> sliderAttachments;
     std::vector<std::unique_ptr<juce::AudioProcessorValueTreeState::ButtonAttachment>> buttonAttachments;
 
     friend struct VirtualAmplifierEditorTestAccess;

@@ -7,40 +7,15 @@
 set -euo pipefail
 app=$1 probe=$2
 
-work=$(mktemp -d)
-export HOME=$work/home
-mkdir -p "$HOME"
+source "$(dirname "$0")/../support/headless_jack.sh"
 settings=$HOME/.config/Brontal.settings
-export JACK_DEFAULT_SERVER=brontal_e2e_$$
-display=:$((100 + $$ % 400))
-pids=()
-
-cleanup() {
-    for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done
-    sleep 0.5
-    for p in "${pids[@]}"; do kill -9 "$p" 2>/dev/null || true; done
-    rm -rf "$work"
-}
-trap cleanup EXIT
 
 fail() { echo "FAIL: $*" >&2; exit 1; }
 
-wait_for() { # seconds, command...
-    local t=$1; shift
-    for _ in $(seq $((t * 10))); do "$@" >/dev/null 2>&1 && return 0; sleep 0.1; done
-    return 1
-}
-
-Xvfb "$display" -screen 0 1600x900x24 -nolisten tcp >"$work/xvfb.log" 2>&1 & pids+=($!)
-export DISPLAY=$display
-jackd -n "$JACK_DEFAULT_SERVER" -d dummy -r 48000 -p 256 >"$work/jackd.log" 2>&1 & pids+=($!)
-wait_for 10 jack_lsp || fail "jackd did not start"
-wait_for 10 xdpyinfo -display "$display" || true
+headless_jack_start brontal_e2e 256
 
 start_app() {
-    "$app" >"$work/app.log" 2>&1 &
-    app_pid=$!
-    wait_for 30 sh -c 'jack_lsp | grep -q "^Brontal:out_1"' || { cat "$work/app.log"; fail "the app opened no JACK ports"; }
+    start_standalone "$app"
     wait_for 20 xdotool search --onlyvisible --name "^Brontal$" || fail "no Brontal window"
 }
 
@@ -68,11 +43,21 @@ echo "first window: ${WIDTH}x${HEIGHT} at ($X, $Y)"
 frame_w=$((WIDTH - 1280)) frame_h=$((HEIGHT - 480)) # title bar and borders around the 1280x480 editor
 [ $(( (X - (1600 - WIDTH) / 2) ** 2 )) -le 400 ] && [ $(( (Y - (900 - HEIGHT) / 2) ** 2 )) -le 400 ] \
     || fail "window not centred on a first start"
-sox -n -r 48000 -c 1 "$work/tone.wav" synth 4 sine 220 vol 0.25
-jack_rec -f "$work/out.wav" -d 3 Brontal:out_1 Brontal:out_2 >/dev/null 2>&1 & rec=$!
+# The tone plays into in_1 before the recording starts and lasts beyond its end, however late
+# either program gets going on a busy machine: a silent take means the app let nothing through.
+sox -n -r 48000 -c 1 "$work/tone.wav" synth 30 sine 220 vol 0.25
 JACK_PLAY_CONNECT_TO="Brontal:in_%d" jack-play "$work/tone.wav" >/dev/null 2>&1 & play=$!
-wait "$rec" || true
+keep_pid $play
+wait_for 20 sh -c 'jack_lsp -c Brontal:in_1 | grep -q "^ *jack-play"' || fail "the player did not reach in_1"
+# The recorder's callback queues the samples for a thread of ordinary priority that writes the
+# file. On a busy machine that thread can stall for longer than the default queue lasts (a
+# fraction of a second); the full queue then takes part of a sample and every later value is
+# junk that differs between the sides. So the queue holds the whole take (-B, in frames), and a
+# recording that still lost samples fails as the recorder's, not the app's (jack_rec exits 0
+# on overruns).
+jack_rec -f "$work/out.wav" -d 3 -B 262144 Brontal:out_1 Brontal:out_2 >"$work/rec.log" 2>&1 || true
 kill "$play" 2>/dev/null || true
+! grep -q overrun "$work/rec.log" || fail "the recorder lost samples: $(tr '\n' ' ' < "$work/rec.log")"
 channel_rms() { sox "$work/out.wav" -n remix "$1" stat 2>&1 | awk '/RMS +amplitude/ {print $3}'; }
 left=$(channel_rms 1) right=$(channel_rms 2)
 echo "output RMS on first start, tone into in_1 only: left $left, right $right"

@@ -49,7 +49,7 @@ TEST (PluginValidation, Vst3LoadsReportsLatencyProcessesAndRestores)
         if (parameter != plugin->getBypassParameter())
             ++ownParameters;
     }
-    EXPECT_EQ (ownParameters, 44);
+    EXPECT_EQ (ownParameters, ParameterTable::numParameters);
     EXPECT_TRUE (names.contains ("Overdrive"));
     EXPECT_TRUE (names.contains ("EQ 10"));
 

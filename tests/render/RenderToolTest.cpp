@@ -101,7 +101,7 @@ TEST_F (RenderTool, StateFilesAndSettingsAreApplied)
     result = runRender ({ "--list-params" });
     ASSERT_EQ (result.exitCode, 0);
     const auto lines = juce::StringArray::fromLines (result.output.trim());
-    ASSERT_EQ (lines.size(), 44);
+    ASSERT_EQ (lines.size(), ParameterTable::numParameters);
     EXPECT_EQ (lines[0], "input\tInput\tfloat\t-24\t24\t0");
     EXPECT_EQ (lines[11], "cabinet\tCabinet\tchoice\t0\t10\t0");
 }
