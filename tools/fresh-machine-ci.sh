@@ -5,6 +5,9 @@
 #
 #   sudo tools/fresh-machine-ci.sh [ROOT]      (default /var/tmp/brontal-fresh-root)
 #
+# BRONTAL_SANITIZERS=0 or BRONTAL_WINDOWS=0 are passed on to tools/run-tests.sh, to leave out
+# those stages on a quick check of the rest.
+#
 # The root is made anew each run (about two minutes). The run's output goes to ROOT.log and to
 # the terminal; the exit status is .ci/run's. Needs root (chroot and mounts); installs mmdebstrap.
 set -euo pipefail
@@ -54,6 +57,7 @@ mount -t tmpfs -o mode=1777 shm "$root/dev/shm"
 started=$SECONDS
 set +e
 chroot "$root" /usr/bin/env -i HOME=/root TERM=dumb LANG=C.UTF-8 \
+    BRONTAL_SANITIZERS="${BRONTAL_SANITIZERS:-1}" BRONTAL_WINDOWS="${BRONTAL_WINDOWS:-1}" \
     PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin \
     bash -c 'cd /root/brontal && bash .ci/run' 2>&1 | tee "$log"
 status=${PIPESTATUS[0]}
