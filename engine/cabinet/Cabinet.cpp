@@ -73,9 +73,9 @@ void Cabinet::takeWaitingResponse() noexcept
     {
         // Moves the samples into the convolver's request queue: no allocation here.
         cabinetConvolution.loadImpulseResponse (std::move (letter.samples), letter.sampleRate,
-                                         PartitionedConvolver::Stereo::yes,
-                                         PartitionedConvolver::Trim::yes,
-                                         PartitionedConvolver::Normalise::yes);
+                                                PartitionedConvolver::Stereo::yes,
+                                                PartitionedConvolver::Trim::yes,
+                                                PartitionedConvolver::Normalise::yes);
     });
 }
 
