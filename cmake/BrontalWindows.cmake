@@ -36,7 +36,8 @@ add_custom_command(OUTPUT ${BRONTAL_ICON_FILE}
 
 get_target_property(BRONTAL_PRODUCT_NAME Brontal JUCE_PRODUCT_NAME)
 get_target_property(BRONTAL_COMPANY_NAME Brontal JUCE_COMPANY_NAME)
-set(BRONTAL_MANIFEST_FILE ${PROJECT_SOURCE_DIR}/app/windows/Brontal.manifest)
+set(BRONTAL_MANIFEST_FILE ${CMAKE_CURRENT_BINARY_DIR}/windows/Brontal.manifest)
+configure_file(${PROJECT_SOURCE_DIR}/app/windows/Brontal.manifest.in ${BRONTAL_MANIFEST_FILE} @ONLY)
 set(BRONTAL_RC_FILE ${CMAKE_CURRENT_BINARY_DIR}/windows/Brontal.rc)
 configure_file(${PROJECT_SOURCE_DIR}/app/windows/Brontal.rc.in ${BRONTAL_RC_FILE} @ONLY)
 set_source_files_properties(${BRONTAL_RC_FILE} PROPERTIES

@@ -50,6 +50,14 @@ TEST_F (RenderTool, BadInputGivesOneLineAndKeepsTheOldOutput)
     }
 }
 
+TEST_F (RenderTool, VersionIsTheProjectVersion)
+{
+    // The release files are named after the project's version: the program must say the same.
+    const auto result = runRender ({ "--version" });
+    EXPECT_EQ (result.exitCode, 0);
+    EXPECT_EQ (result.output.trim(), juce::String ("brontal-render ") + BRONTAL_PROJECT_VERSION);
+}
+
 TEST_F (RenderTool, RendersMonoToStereoFloatWithTheTail)
 {
     const auto output = dir.getChildFile ("out.wav");

@@ -1,11 +1,11 @@
 #!/usr/bin/python3
 """Checks the Windows build's executables.
 
-Usage: check_resources.py APP.exe [OTHER.exe|.vst3 ...]
+Usage: check_resources.py VERSION APP.exe [OTHER.exe|.vst3 ...]
 
 APP.exe must carry the application's resources: the version record (fixed part and string
-table), the icon groups IDI_ICON1 and IDI_ICON2 (16, 32 and 48 px 32-bit bitmaps and a 256 px
-PNG each) and a manifest (asInvoker without UI access, common controls 6.0.0.0). Every file
+table, both VERSION, the project's version such as 1.0.1), the icon groups IDI_ICON1 and IDI_ICON2 (16, 32 and 48 px 32-bit bitmaps and a 256 px
+PNG each) and a manifest (VERSION.0, asInvoker without UI access, common controls 6.0.0.0). Every file
 given must import only DLLs that come with Windows: the runtime is linked in statically.
 Prints one line per problem and exits 1 if there was any.
 """
@@ -24,12 +24,7 @@ SYSTEM_DLLS = {
     "userenv.dll", "bcrypt.dll", "psapi.dll", "wsock32.dll",
 }
 RT_ICON, RT_GROUP_ICON, RT_MANIFEST = 3, 14, 24
-EXPECTED_STRINGS = {
-    "FileDescription": "Brontal",
-    "ProductName": "Brontal",
-    "FileVersion": "1.0.1",
-    "ProductVersion": "1.0.1",
-}
+EXPECTED_NAMES = {"FileDescription": "Brontal", "ProductName": "Brontal"}
 PNG_SIGNATURE = b"\x89PNG\r\n\x1a\n"
 MANIFEST_NS = {"v1": "urn:schemas-microsoft-com:asm.v1", "v3": "urn:schemas-microsoft-com:asm.v3"}
 
@@ -50,15 +45,16 @@ def resource_entries(pe, type_id):
                     yield named, pe.get_data(language.data.struct.OffsetToData, language.data.struct.Size)
 
 
-def check_version(pe):
+def check_version(pe, version):
     if not hasattr(pe, "VS_FIXEDFILEINFO"):
         problem("no version record")
         return
     fixed = pe.VS_FIXEDFILEINFO[0]
     file_version = (fixed.FileVersionMS >> 16, fixed.FileVersionMS & 0xFFFF, fixed.FileVersionLS >> 16, fixed.FileVersionLS & 0xFFFF)
     product_version = (fixed.ProductVersionMS >> 16, fixed.ProductVersionMS & 0xFFFF, fixed.ProductVersionLS >> 16, fixed.ProductVersionLS & 0xFFFF)
-    if file_version != (1, 0, 1, 0):
-        problem(f"fixed file version {file_version}, expected (1, 0, 1, 0)")
+    expected = tuple(int(part) for part in version.split(".")) + (0,)
+    if file_version != expected:
+        problem(f"fixed file version {file_version}, expected {expected}")
     if product_version != (0, 0, 0, 0):
         problem(f"fixed product version {product_version}, expected (0, 0, 0, 0)")
 
@@ -67,7 +63,7 @@ def check_version(pe):
         for block in info:
             for table in getattr(block, "StringTable", []):
                 strings.update({k.decode(): v.decode() for k, v in table.entries.items()})
-    for key, value in EXPECTED_STRINGS.items():
+    for key, value in {**EXPECTED_NAMES, "FileVersion": version, "ProductVersion": version}.items():
         if strings.get(key) != value:
             problem(f"version string {key} is {strings.get(key)!r}, expected {value!r}")
     if not strings.get("CompanyName"):
@@ -111,12 +107,15 @@ def check_icons(pe):
             problem(f"{group}: sizes {sorted(sizes)}, expected [16, 32, 48, 256]")
 
 
-def check_manifest(pe):
+def check_manifest(pe, version):
     manifests = [data for named, data in resource_entries(pe, RT_MANIFEST) if named.id == 1]
     if not manifests:
         problem("no application manifest (RT_MANIFEST 1)")
         return
     root = ElementTree.fromstring(manifests[0])
+    identity = root.find("v1:assemblyIdentity", MANIFEST_NS)
+    if identity is None or identity.get("version") != f"{version}.0":
+        problem(f"manifest: assembly version {None if identity is None else identity.get('version')}, expected {version}.0")
     levels = root.findall(".//v3:requestedExecutionLevel", MANIFEST_NS)
     if len(levels) != 1 or levels[0].get("level") != "asInvoker" or levels[0].get("uiAccess", "false") != "false":
         problem(f"manifest: execution level {[l.attrib for l in levels]}, expected asInvoker without UI access")
@@ -134,10 +133,11 @@ def check_imports(path, pe):
         problem(f"{path} imports nothing: not a program built here")
 
 
-def main(paths):
-    if not paths:
+def main(args):
+    if len(args) < 2 or not all(part.isdigit() for part in args[0].split(".")) or args[0].count(".") != 2:
         print(__doc__.strip().splitlines()[2], file=sys.stderr)
         return 2
+    version, paths = args[0], args[1:]
     for i, path in enumerate(paths):
         try:
             pe = pefile.PE(path)
@@ -145,9 +145,9 @@ def main(paths):
             problem(f"{path}: {error}")
             continue
         if i == 0:
-            check_version(pe)
+            check_version(pe, version)
             check_icons(pe)
-            check_manifest(pe)
+            check_manifest(pe, version)
         check_imports(path, pe)
     for text in problems:
         print(text)

@@ -28,7 +28,8 @@ check() { # name, command...
     fi
 }
 
-check resources /usr/bin/python3 "$here/check_resources.py" "$app" "$render" "$vst3"
+version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$win/CMakeCache.txt")
+check resources /usr/bin/python3 "$here/check_resources.py" "$version" "$app" "$render" "$vst3"
 # The framework's message loop makes a window even in a console program: Wine needs a display.
 check tests xvfb-run -a -s "-screen 0 1280x800x24 -nolisten tcp" ctest --test-dir "$win" --output-on-failure --timeout 900
 check renders "$here/render_matches_linux.sh" "$linux/tools/brontal-render" "$render"

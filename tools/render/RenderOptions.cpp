@@ -109,7 +109,7 @@ juce::String renderUsage()
 {
     return "usage: brontal-render IN OUT.wav [--state FILE] [--set ID=VALUE]... [--ir FILE.wav] [--block N] [--no-tail] "
            "[--keep-latency] [--save-state FILE] | --out-dir DIR IN... [--jobs N] [same options] | --list-params "
-           "| --save-state FILE [--state FILE] [--set ID=VALUE]...";
+           "| --save-state FILE [--state FILE] [--set ID=VALUE]... | --version";
 }
 
 juce::String renderHelp()
@@ -134,6 +134,7 @@ juce::String renderHelp()
            "  --out-dir DIR      render every IN to DIR/<its name>.wav, several at a time\n"
            "  --jobs N           renders at a time with --out-dir (default: one per core)\n"
            "  --list-params      print each parameter's ID, name, kind, minimum, maximum, default\n"
+           "  --version          print the version and exit\n"
            "\n"
            "An output file appears only once its render succeeded. Exit status: 0 when everything\n"
            "rendered; 1 when the render failed and 2 for a command-line error; with --out-dir, the\n"

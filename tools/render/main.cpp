@@ -109,6 +109,11 @@ int main (int argc, char* argv[])
         std::fprintf (stdout, "%s\n", renderHelp().toRawUTF8());
         return 0;
     }
+    if (args.contains ("--version"))
+    {
+        std::fprintf (stdout, "brontal-render %s\n", JucePlugin_VersionString);
+        return 0;
+    }
     if (args.isEmpty())
     {
         std::fprintf (stderr, "%s\n", renderUsage().toRawUTF8());
