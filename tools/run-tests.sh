@@ -3,9 +3,10 @@
 # AddressSanitizer + UndefinedBehaviorSanitizer and the concurrency tests under ThreadSanitizer
 # (tests/run_sanitizer_suites.sh; each sanitizer build compiles JUCE once more).
 # Then the Windows build (tools/build-windows.sh, cross-built into build-win/) and its checks
-# under Wine (tests/windows/run_wine_checks.sh).
+# under Wine (tests/windows/run_wine_checks.sh). Last the release files (tools/package.sh, into
+# dist/), each installed and used as a user would (tests/packaging/run_package_checks.sh).
 # BRONTAL_SANITIZERS=0 runs the release build only, for a quick loop; BRONTAL_WINDOWS=0 leaves
-# out the Windows build.
+# out the Windows build and the release files, BRONTAL_PACKAGES=0 the release files alone.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -25,4 +26,13 @@ if [ "${BRONTAL_WINDOWS:-1}" != 0 ]; then
     started=$SECONDS
     tests/windows/run_wine_checks.sh build-win build
     echo "Windows checks under Wine: $((SECONDS - started)) s"
+fi
+
+if [ "${BRONTAL_WINDOWS:-1}" != 0 ] && [ "${BRONTAL_PACKAGES:-1}" != 0 ]; then
+    started=$SECONDS
+    bash tools/package.sh dist
+    echo "release files: $((SECONDS - started)) s"
+    started=$SECONDS
+    tests/packaging/run_package_checks.sh dist build build-win
+    echo "release files installed and checked: $((SECONDS - started)) s"
 fi

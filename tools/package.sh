@@ -1,0 +1,36 @@
+#!/usr/bin/env bash
+# Makes the release files in dist/, building what is missing first:
+#   brontal_<version>_amd64.deb             Debian 12 package (tools/package-deb.sh)
+#   Brontal-<version>-setup.exe             Windows installer (tools/package-windows.sh)
+#   Brontal-<version>-win64.zip             portable Windows programs and VST3
+#   brontal-<version>-linux-x86_64.tar.gz   portable Linux programs and plug-ins (tools/package-tarball.sh)
+#   SHA256SUMS
+# The version is the project's (the top CMakeLists.txt).
+#
+#   tools/package.sh [OUT_DIR]     (default dist; $BRONTAL_BUILD and $BRONTAL_WINDOWS_BUILD
+#                                   name the build folders, default build and build-win)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+out=$(realpath -m "${1:-dist}")
+build=${BRONTAL_BUILD:-build} win=${BRONTAL_WINDOWS_BUILD:-build-win}
+
+started=$SECONDS
+bash tools/setup.sh --tests >/dev/null
+cmake --build "$build"
+bash tools/build-windows.sh "$win"
+echo "package: builds ready in $((SECONDS - started)) s"
+
+# Files of an earlier version must not stay beside the new ones and their sums.
+started=$SECONDS
+mkdir -p "$(dirname "$out")"
+staging=$(mktemp -d "$(dirname "$out")/.dist.XXXXXX")
+trap 'rm -rf "$staging"' EXIT
+bash tools/package-deb.sh "$build" "$staging"
+bash tools/package-windows.sh "$win" "$staging"
+bash tools/package-tarball.sh "$build" "$staging"
+(cd "$staging" && sha256sum -- * >SHA256SUMS)
+rm -rf "$out"
+mv "$staging" "$out"
+chmod 755 "$out"
+echo "package: release files made in $((SECONDS - started)) s"
+cat "$out/SHA256SUMS"
