@@ -3,10 +3,15 @@
 # kept for a person to look at), its close button writes the settings file into
 # %APPDATA%\Brontal\ with the processor state, and the next start restores that state.
 # usage: standalone_under_wine.sh BRONTAL_EXE SETTINGS_PROBE SCREENSHOT.png
+# BRONTAL_EXE is a path on this machine or a Windows one in the prefix (C:\Program Files\...).
 # SETTINGS_PROBE is the Linux build's tests/e2e/settings_probe (reads and edits "filterState").
 # Uses $WINEPREFIX (made on first use).
 set -euo pipefail
-app=$(realpath "$1") probe=$2 screenshot=$3
+case $1 in
+    [A-Za-z]:\\*) app=$1 ;; # an installed program, started from where it was installed
+    *) app=$(realpath "$1") ;;
+esac
+probe=$2 screenshot=$3
 : "${WINEPREFIX:?set WINEPREFIX to a scratch folder}"
 export WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 

@@ -1,0 +1,45 @@
+#!/usr/bin/env bash
+# The Windows packages, from a Windows build (tools/build-windows.sh):
+#   OUT_DIR/Brontal-<version>-setup.exe   the installer (packaging/windows/Brontal.nsi)
+#   OUT_DIR/Brontal-<version>-win64.zip   the same programs to run from any folder
+#
+#   tools/package-windows.sh WINDOWS_BUILD_DIR OUT_DIR
+# Needs Debian's nsis and zip. The same build gives the same bytes: the zip's entries are sorted,
+# its times are the last commit's (or SOURCE_DATE_EPOCH) and it keeps no owners.
+set -euo pipefail
+[ $# -eq 2 ] || { echo "usage: tools/package-windows.sh WINDOWS_BUILD_DIR OUT_DIR" >&2; exit 2; }
+source=$(cd "$(dirname "$0")/.." && pwd)
+win=$(realpath "$1") out=$(realpath -m "$2")
+fail() { echo "package-windows: $*" >&2; exit 1; }
+for tool in makensis zip; do command -v "$tool" >/dev/null || fail "needs $tool (Debian's nsis and zip)"; done
+version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$win/CMakeCache.txt" 2>/dev/null)
+[ -n "$version" ] || fail "$win is not a configured build"
+artefacts=$win/app/Brontal_artefacts/Release
+for f in "$artefacts/Standalone/Brontal.exe" "$win/tools/brontal-render.exe" \
+         "$artefacts/VST3/Brontal.vst3/Contents/x86_64-win/Brontal.vst3" "$win/app/windows/Brontal.ico"; do
+    [ -f "$f" ] || fail "not built: $f"
+done
+name=Brontal-$version-win64
+stamp=${SOURCE_DATE_EPOCH:-$(git -C "$source" log -1 --format=%ct 2>/dev/null || echo 315532800)}
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+top=$work/$name
+mkdir -p "$top" "$out"
+cp "$artefacts/Standalone/Brontal.exe" "$win/tools/brontal-render.exe" "$top/"
+cp -r "$artefacts/VST3/Brontal.vst3" "$top/"
+# Windows line ends, for any Notepad.
+sed 's/\r*$/\r/' "$source/COPYING" >"$top/COPYING.txt"
+sed "s/@VERSION@/$version/g; s/\r*\$/\r/" "$source/packaging/windows/README.txt" >"$top/README.txt"
+
+makensis -V2 -DVERSION="$version" -DBUILD_DIR="$win" -DLICENCE="$top/COPYING.txt" \
+    -DOUTFILE="$work/setup.exe" "$source/packaging/windows/Brontal.nsi" >"$work/makensis.log" \
+    || { cat "$work/makensis.log" >&2; fail "makensis failed"; }
+mv "$work/setup.exe" "$out/Brontal-$version-setup.exe"
+
+chmod -R u=rwX,go=rX "$top"
+find "$top" -exec touch -h -d "@$stamp" {} +
+(cd "$work" && find "$name" | LC_ALL=C sort | TZ=UTC zip -q -X -9 "$work/$name.zip" -@)
+mv "$work/$name.zip" "$out/"
+echo "$out/Brontal-$version-setup.exe"
+echo "$out/$name.zip"
