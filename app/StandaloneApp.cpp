@@ -2,6 +2,8 @@
 // that plays from the first start (the wrapper's own default is a muted input).
 #include <juce_audio_utils/juce_audio_utils.h>
 
+#include <cstdio>
+
 #include "AppIdentity.h"
 #include "MainWindow.h"
 #include "StateBlock.h"
@@ -33,6 +35,16 @@ public:
 
     void initialise (const juce::String&) override
     {
+        // Without a display (started from a text console, or over ssh without X forwarding)
+        // the framework reports no screens and placing a window would crash: say so and stop.
+        if (juce::Desktop::getInstance().getDisplays().displays.isEmpty())
+        {
+            std::fprintf (stderr, "Brontal: no display to open the window on (is DISPLAY set?)\n");
+            setApplicationReturnValue (1);
+            quit();
+            return;
+        }
+
         auto* settings = appProperties.getUserSettings();
         const bool muteWasSaved = settings->containsKey ("shouldMuteInput");
 

@@ -1,0 +1,18 @@
+#!/bin/sh
+# The app started where there is no display (a text console, ssh without X forwarding): one
+# line saying why, a non-zero exit, no crash, and the settings file left as it was.
+#   standalone_without_display.sh BRONTAL_EXECUTABLE
+set -eu
+app=$1
+home=$(mktemp -d)
+trap 'rm -rf "$home"' EXIT
+mkdir -p "$home/.config"
+printf '<?xml version="1.0" encoding="UTF-8"?>\n<PROPERTIES><VALUE name="windowX" val="10"/></PROPERTIES>\n' >"$home/.config/Brontal.settings"
+cp "$home/.config/Brontal.settings" "$home/before"
+
+status=0
+env -u DISPLAY -u WAYLAND_DISPLAY HOME="$home" timeout 60 "$app" >"$home/out" 2>&1 </dev/null || status=$?
+[ "$status" -eq 1 ] || { cat "$home/out"; echo "FAIL: exit status $status, expected 1 (124 is a hang, 139 a crash)"; exit 1; }
+grep -q '^Brontal: no display' "$home/out" || { cat "$home/out"; echo "FAIL: no line saying there is no display"; exit 1; }
+cmp -s "$home/before" "$home/.config/Brontal.settings" || { echo "FAIL: the settings file changed"; exit 1; }
+echo "PASS"
