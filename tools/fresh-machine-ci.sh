@@ -19,46 +19,22 @@ log=$root.log
 command -v mmdebstrap >/dev/null ||
     DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends mmdebstrap
 
-mounts=(proc sys dev dev/pts dev/shm)
-unmount_all() {
-    local m
-    for ((i = ${#mounts[@]} - 1; i >= 0; i--)); do
-        m=$root/${mounts[i]}
-        mountpoint -q "$m" && umount -l "$m"
-    done
-    return 0
-}
-trap unmount_all EXIT
-unmount_all
-rm -rf "$root"
-
-# One "deb" line per archive and suite that apt here reads (main only), updates included.
-sources=()
-while read -r site suite; do
-    sources+=("deb $site $suite main")
-done < <(apt-get indextargets --format '$(SITE) $(CODENAME)' 'Component: main' 'Identifier: Packages' | sort -u)
-((${#sources[@]})) || { echo "fresh-machine-ci: apt here has no Debian archive" >&2; exit 1; }
+source "$repo/tools/clean-root.sh"
+trap 'clean_root_unmount "$root"' EXIT
 
 started=$SECONDS
-mmdebstrap --variant=apt bookworm "$root" "${sources[@]}"
-cp /etc/resolv.conf "$root/etc/resolv.conf"
+clean_root_make "$root"
 echo "fresh-machine-ci: root made in $((SECONDS - started)) s"
 
 # What CI checks out: the committed tree, nothing of the work tree.
 git clone -q --no-local "$repo" "$root/root/brontal"
 git -C "$root/root/brontal" log -1 --format='fresh-machine-ci: testing %h %s'
 
-mount -t proc proc "$root/proc"
-mount --rbind /sys "$root/sys" && mount --make-rslave "$root/sys"
-mount --bind /dev "$root/dev"
-mount --bind /dev/pts "$root/dev/pts"
-mount -t tmpfs -o mode=1777 shm "$root/dev/shm"
+clean_root_mount "$root" proc sys dev dev/pts dev/shm
 
 started=$SECONDS
 set +e
-chroot "$root" /usr/bin/env -i HOME=/root TERM=dumb LANG=C.UTF-8 \
-    BRONTAL_SANITIZERS="${BRONTAL_SANITIZERS:-1}" BRONTAL_WINDOWS="${BRONTAL_WINDOWS:-1}" \
-    PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin \
+clean_root_run "$root" BRONTAL_SANITIZERS="${BRONTAL_SANITIZERS:-1}" BRONTAL_WINDOWS="${BRONTAL_WINDOWS:-1}" \
     bash -c 'cd /root/brontal && bash .ci/run' 2>&1 | tee "$log"
 status=${PIPESTATUS[0]}
 set -e

@@ -1,0 +1,171 @@
+#!/usr/bin/env bash
+# Installs the Debian package into a clean Debian 12 root, as a user would on a machine that has
+# nothing but what the package declares, and uses it there: the renderer renders, the app opens
+# its window, a VST3 host loads the plug-in from /usr/lib/vst3, lv2ls finds the LV2 plug-in, the
+# desktop entry validates; then removing the package leaves none of its files.
+#
+#   tests/packaging/deb_install_test.sh DEB PLUGIN_TESTS_EXE      (as root)
+#
+# PLUGIN_TESTS_EXE is the build's tests/plugins/brontal_plugin_tests, the VST3 host. The package
+# goes in without its Recommends, so the first checks prove that Depends alone are enough. The
+# test's own tools come after those checks: lilv-utils and desktop-file-utils inside the root;
+# Xvfb, xdotool, ImageMagick and sox run on this machine (the app in the root reaches the X
+# server through its abstract socket). BRONTAL_DEB_SCREENSHOT=FILE keeps the window's picture.
+# The root lives in a scratch folder, removed at the end; each step prints its time.
+set -euo pipefail
+[ $# -eq 2 ] || { echo "usage: deb_install_test.sh DEB PLUGIN_TESTS_EXE" >&2; exit 2; }
+deb=$(realpath "$1")
+plugin_tests=$(realpath "$2")
+repo=$(cd "$(dirname "$0")/../.." && pwd)
+uri=https://brontal.invalid/plugins/brontal
+source "$repo/tools/clean-root.sh"
+
+fail() { echo "deb_install_test: FAIL: $*" >&2; exit 1; }
+[ "$(id -u)" -eq 0 ] || fail "needs root (chroot and mounts)"
+[ -f "$deb" ] && [ -x "$plugin_tests" ] || fail "no package $deb or no VST3 host $plugin_tests"
+for tool in mmdebstrap sox Xvfb xdotool import convert; do
+    command -v "$tool" >/dev/null || fail "missing $tool on this machine"
+done
+
+scratch=$(mktemp -d /var/tmp/brontal-deb-test.XXXXXX)
+root=$scratch/root
+log=$scratch/step.log
+saved_log=/var/tmp/brontal-deb-test.log
+trap 'clean_root_remove "$root" && rm -rf "$scratch"' EXIT
+
+# Runs one step in a subshell that stops at its first failing command, its output in the log; on
+# failure the log is kept and its last line is the one line of error.
+step() {
+    local name=$1 started=$SECONDS status
+    shift
+    set +e
+    (set -e; "$@") >"$log" 2>&1
+    status=$?
+    set -e
+    if ((status)); then
+        cp "$log" "$saved_log"
+        fail "$name: $(grep -v '^[[:space:]]*$' "$log" | tail -n 1) (log: $saved_log)"
+    fi
+    echo "$name: $((SECONDS - started)) s"
+}
+in_root() { clean_root_run "$root" DEBIAN_FRONTEND=noninteractive "$@"; }
+check() { "$@" || { echo "check failed: $*"; return 1; }; }
+
+make_root() {
+    clean_root_make "$root"
+    clean_root_mount "$root" proc dev dev/pts dev/shm
+    in_root apt-get update -q
+}
+
+install_package() {
+    cp "$deb" "$root/tmp/"
+    in_root apt-get install -y -q --no-install-recommends "/tmp/$(basename "$deb")"
+    in_root dpkg-query -W -f='${Depends}\n${Recommends}\n${Suggests}\n' brontal
+    in_root dpkg -L brontal | while read -r path; do
+        if [ -f "$root$path" ] || [ -L "$root$path" ]; then echo "$path"; fi
+    done >"$scratch/files"
+    check grep -qx /usr/bin/brontal "$scratch/files"
+}
+
+# Each alternative group of Recommends and Suggests names at least one package or virtual
+# package the archive knows: apt skips an unknown name without a word.
+optional_dependencies_exist() {
+    local field group alt found
+    for field in Recommends Suggests; do
+        while read -r group; do
+            found=0
+            for alt in ${group//|/ }; do
+                if in_root apt-cache show "$alt" >/dev/null 2>&1 \
+                    || in_root apt-cache showpkg "$alt" | sed -n '/^Reverse Provides:/,$p' | grep -q '^[a-z0-9]'; then
+                    found=1
+                fi
+            done
+            ((found)) || { echo "$field: no package in the archive for '$group'"; return 1; }
+        done < <(in_root dpkg-query -W -f="\${$field}\n" brontal | tr ',' '\n' | sed 's/([^)]*)//g; s/^ *//; /^$/d')
+    done
+}
+
+render() {
+    sox -n -r 48000 -b 16 -c 1 "$root/tmp/dry.wav" synth 1 pluck A2
+    in_root brontal-render /tmp/dry.wav /tmp/amped.wav --set drive=6 --set cabinet=3
+    check test -s "$root/tmp/amped.wav"
+    local stats rms length
+    stats=$(sox "$root/tmp/amped.wav" -n stat 2>&1)
+    rms=$(awk '/^RMS +amplitude/ { print $3 }' <<<"$stats")
+    length=$(awk '/^Length/ { print $3 }' <<<"$stats")
+    echo "output: $length s, RMS amplitude $rms"
+    # One second of input and the 3 s reverb tail.
+    check awk -v r="$rms" -v l="$length" 'BEGIN { exit !(r > 0.001 && l > 3.99 && l < 4.01) }'
+}
+
+# Runs in the step's subshell: the EXIT trap stops the app and the X server with it.
+open_window() {
+    local display_fd=$scratch/display window="" i
+    Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp 3>"$display_fd" 2>"$scratch/xvfb.log" &
+    xvfb_pid=$! app_pid=""
+    trap 'kill $app_pid $xvfb_pid 2>/dev/null; wait' EXIT
+    for ((i = 0; i < 50; i++)); do [ -s "$display_fd" ] && break; sleep 0.1; done
+    display=:$(cat "$display_fd")
+    [ "$display" != : ] || { echo "Xvfb did not start"; return 1; }
+    in_root DISPLAY="$display" brontal >"$scratch/app.log" 2>&1 &
+    app_pid=$!
+    for ((i = 0; i < 300; i++)); do
+        kill -0 "$app_pid" 2>/dev/null || { cat "$scratch/app.log"; echo "brontal exited before its window showed"; return 1; }
+        window=$(DISPLAY=$display xdotool search --onlyvisible --name '^Brontal$' 2>/dev/null | head -n 1) || true
+        [ -z "$window" ] || break
+        sleep 0.1
+    done
+    [ -n "$window" ] || { echo "no Brontal window within 30 s"; return 1; }
+    sleep 2 # the editor paints its pictures after the window maps
+    kill -0 "$app_pid" 2>/dev/null || { cat "$scratch/app.log"; echo "brontal exited after showing its window"; return 1; }
+    import -display "$display" -window root "$scratch/window.png"
+    [ -z "${BRONTAL_DEB_SCREENSHOT:-}" ] || cp "$scratch/window.png" "$BRONTAL_DEB_SCREENSHOT"
+    # The whole screen shows the window's pictures; the middle of its title bar shows text only
+    # when a font was found, and is flat without one.
+    local X Y WIDTH HEIGHT SCREEN WINDOW spread title
+    eval "$(DISPLAY=$display xdotool getwindowgeometry --shell "$window")"
+    spread=$(convert "$scratch/window.png" -colorspace Gray -format '%[fx:standard_deviation]' info:)
+    title=$(convert "$scratch/window.png" -crop "160x20+$((X + WIDTH / 2 - 80))+$((Y + 4))" \
+        -colorspace Gray -format '%[fx:standard_deviation]' info:)
+    echo "window ${WIDTH}x$HEIGHT at $X,$Y on $display; grey level spread: screen $spread, title $title"
+    check awk -v s="$spread" 'BEGIN { exit !(s > 0.05) }'
+    awk -v t="$title" 'BEGIN { exit !(t > 0.05) }' || { echo "no title text in the window: no font found"; return 1; }
+}
+
+vst3_host() {
+    cp "$plugin_tests" "$root/tmp/brontal_plugin_tests"
+    in_root BRONTAL_VST3_BUNDLE=/usr/lib/vst3/Brontal.vst3 /tmp/brontal_plugin_tests \
+        --gtest_filter='PluginValidation.Vst3LoadsReportsLatencyProcessesAndRestores'
+}
+
+test_tools() { in_root apt-get install -y -q --no-install-recommends lilv-utils desktop-file-utils; }
+
+lv2_and_desktop_entry() {
+    local found report
+    found=$(in_root lv2ls)
+    [ "$found" = "$uri" ] || { echo "lv2ls lists '$found', not $uri"; return 1; }
+    report=$(in_root desktop-file-validate /usr/share/applications/brontal.desktop 2>&1) \
+        && [ -z "$report" ] || { echo "desktop-file-validate: $report"; return 1; }
+    check grep -qx 'Exec=/usr/bin/brontal' "$root/usr/share/applications/brontal.desktop"
+}
+
+remove_package() {
+    in_root apt-get remove -y -q brontal
+    local path left=0
+    while read -r path; do
+        if [ -e "$root$path" ] || [ -L "$root$path" ]; then echo "left: $path"; left=1; fi
+    done <"$scratch/files"
+    echo "$(wc -l <"$scratch/files") files checked"
+    ((!left)) || { echo "files of the package are left after apt-get remove"; return 1; }
+}
+
+step "clean root made, apt lists read" make_root
+step "package installed without its Recommends" install_package
+step "Recommends and Suggests exist in the archive" optional_dependencies_exist
+step "brontal-render renders" render
+step "brontal opens its window on Xvfb" open_window
+step "VST3 host loads /usr/lib/vst3/Brontal.vst3" vst3_host
+step "test tools installed in the root" test_tools
+step "lv2ls and desktop-file-validate" lv2_and_desktop_entry
+step "apt-get remove leaves no file" remove_package
+echo "deb_install_test: passed"
