@@ -12,6 +12,11 @@ build=$(realpath "$1")
 mkdir -p "$2"
 out=$(realpath "$2")
 fail() { echo "package-deb: $*" >&2; exit 1; }
+# Without dpkg-shlibdeps (dpkg-dev) or file, cpack quietly leaves the linked libraries out of
+# Depends.
+for tool in cpack dpkg-shlibdeps file lintian; do
+    command -v "$tool" >/dev/null || fail "needs $tool (Debian's cmake, dpkg-dev, file, lintian)"
+done
 
 grep -q '^CMAKE_BUILD_TYPE:STRING=Release$' "$build/CMakeCache.txt" 2>/dev/null \
     || fail "$build is not a configured Release build"
