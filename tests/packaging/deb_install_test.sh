@@ -36,7 +36,7 @@ trap 'clean_root_remove "$root" && rm -rf "$scratch"' EXIT
 # Runs one step in a subshell that stops at its first failing command, its output in the log; on
 # failure the log is kept and its last line is the one line of error.
 step() {
-    local name=$1 started=$SECONDS status
+    local name=$1 started=$EPOCHREALTIME status
     shift
     set +e
     (set -e; "$@") >"$log" 2>&1
@@ -46,7 +46,7 @@ step() {
         cp "$log" "$saved_log"
         fail "$name: $(grep -v '^[[:space:]]*$' "$log" | tail -n 1) (log: $saved_log)"
     fi
-    echo "$name: $((SECONDS - started)) s"
+    awk -v a="$started" -v b="$EPOCHREALTIME" -v n="$name" 'BEGIN { printf "%s: %.1f s\n", n, b - a }'
 }
 in_root() { clean_root_run "$root" DEBIAN_FRONTEND=noninteractive "$@"; }
 check() { "$@" || { echo "check failed: $*"; return 1; }; }
