@@ -9,7 +9,9 @@
 # usage: windows_install_test.sh SETUP_EXE ZIP WINDOWS_BUILD_DIR LINUX_BUILD_DIR
 # LINUX_BUILD_DIR holds tests/e2e/settings_probe. Screenshots and logs are kept in
 # WINDOWS_BUILD_DIR/packaging-checks/.
-set -euo pipefail
+set -Eeuo pipefail
+# Anything else that stops the script says where, in one line (once, not again from a subshell).
+trap '[ "$BASH_SUBSHELL" -gt 0 ] || echo "FAIL: line $LINENO: $BASH_COMMAND" >&2' ERR
 [ $# -eq 4 ] || { echo "usage: windows_install_test.sh SETUP_EXE ZIP WINDOWS_BUILD_DIR LINUX_BUILD_DIR" >&2; exit 2; }
 setup=$(realpath "$1") zip=$(realpath "$2") win=$(realpath "$3") linux=$(realpath "$4")
 here=$(dirname "$(realpath "$0")")
