@@ -4,7 +4,8 @@
 #   OUT_DIR/Brontal-<version>-win64.zip   the same programs to run from any folder
 #
 #   tools/package-windows.sh WINDOWS_BUILD_DIR OUT_DIR
-# Needs Debian's nsis and zip. The same build gives the same bytes: the zip's entries are sorted,
+# Needs Debian's nsis and zip. Both ship the built programs as they are (the Windows build links
+# them without symbols). The same build gives the same bytes: the zip's entries are sorted,
 # its times are the last commit's (or SOURCE_DATE_EPOCH) and it keeps no owners.
 set -euo pipefail
 [ $# -eq 2 ] || { echo "usage: tools/package-windows.sh WINDOWS_BUILD_DIR OUT_DIR" >&2; exit 2; }
@@ -32,7 +33,7 @@ cp -r "$artefacts/VST3/Brontal.vst3" "$top/"
 sed 's/\r*$/\r/' "$source/COPYING" >"$top/COPYING.txt"
 sed "s/@VERSION@/$version/g; s/\r*\$/\r/" "$source/packaging/windows/README.txt" >"$top/README.txt"
 
-makensis -V2 -DVERSION="$version" -DBUILD_DIR="$win" -DLICENCE="$top/COPYING.txt" \
+makensis -V2 -DVERSION="$version" -DFILES="$top" -DBUILD_DIR="$win" -DLICENCE="$top/COPYING.txt" \
     -DOUTFILE="$work/setup.exe" "$source/packaging/windows/Brontal.nsi" >"$work/makensis.log" \
     || { cat "$work/makensis.log" >&2; fail "makensis failed"; }
 mv "$work/setup.exe" "$out/Brontal-$version-setup.exe"

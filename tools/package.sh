@@ -23,7 +23,7 @@ echo "package: builds ready in $((SECONDS - started)) s"
 # Files of an earlier version must not stay beside the new ones and their sums.
 started=$SECONDS
 mkdir -p "$(dirname "$out")"
-staging=$(mktemp -d "$(dirname "$out")/.dist.XXXXXX")
+staging=$(mktemp -d "$out.partial.XXXXXX")
 trap 'rm -rf "$staging"' EXIT
 bash tools/package-deb.sh "$build" "$staging"
 bash tools/package-windows.sh "$win" "$staging"

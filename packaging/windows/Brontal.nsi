@@ -1,14 +1,14 @@
 ; The Windows installer: Brontal.exe and brontal-render.exe into Program Files, the VST3 bundle
 ; into the common VST3 folder where hosts look, a Start-menu shortcut for all users and an
 ; uninstaller registered with Windows. tools/package-windows.sh builds it:
-;   makensis /DVERSION=1.0.1 /DBUILD_DIR=/path/to/build-win /DOUTFILE=out/Brontal-1.0.1-setup.exe Brontal.nsi
-; BUILD_DIR is the Windows build folder. LICENCE names the licence text (default: COPYING at the
-; top of the source tree).
+;   makensis /DVERSION=1.0.1 /DFILES=/path/to/staged /DBUILD_DIR=/path/to/build-win /DOUTFILE=out/Brontal-1.0.1-setup.exe Brontal.nsi
+; FILES holds what is shipped (Brontal.exe, brontal-render.exe, Brontal.vst3/, stripped, as in the
+; zip); BUILD_DIR is the Windows build folder, for the icon. LICENCE names the licence text
+; (default: COPYING at the top of the source tree).
 
-!ifndef VERSION | BUILD_DIR | OUTFILE
-  !error "define VERSION, BUILD_DIR and OUTFILE (/D on the makensis command line)"
+!ifndef VERSION | FILES | BUILD_DIR | OUTFILE
+  !error "define VERSION, FILES, BUILD_DIR and OUTFILE (/D on the makensis command line)"
 !endif
-!define ARTEFACTS "${BUILD_DIR}/app/Brontal_artefacts/Release"
 !ifndef LICENCE
   !define LICENCE "${__FILEDIR__}/../../COPYING"
 !endif
@@ -71,14 +71,14 @@ FunctionEnd
 
 Section "Brontal"
   SetOutPath "$INSTDIR"
-  File "${ARTEFACTS}/Standalone/Brontal.exe"
-  File "${BUILD_DIR}/tools/brontal-render.exe"
+  File "${FILES}/Brontal.exe"
+  File "${FILES}/brontal-render.exe"
   File "/oname=COPYING.txt" "${LICENCE}"
 
   ; An update replaces the whole bundle, so no file of an older version stays behind in it.
   RMDir /r "${VST3_DIR}"
   SetOutPath "${VST3_DIR}"
-  File /r "${ARTEFACTS}/VST3/Brontal.vst3/*"
+  File /r "${FILES}/Brontal.vst3/*"
   ; Explorer reads a folder's desktop.ini (the bundle's icon) only when the folder is marked system.
   SetFileAttributes "${VST3_DIR}" SYSTEM
   SetOutPath "$INSTDIR"
