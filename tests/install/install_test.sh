@@ -8,7 +8,6 @@ set -eu
 
 BUILD=$1
 PLUGIN_TESTS=$2
-URI=https://brontal.invalid/plugins/brontal
 
 fail() { echo "FAIL: $*" >&2; exit 1; }
 for need in desktop-file-validate lv2ls; do
@@ -36,11 +35,6 @@ grep -Fqx "Icon=brontal" "$DESKTOP" || fail "no Icon=brontal"
 
 "$PREFIX/bin/brontal-render" --help | grep -q "lines up with the input" || fail "the installed brontal-render does not run"
 
-found=$(LV2_PATH="$PREFIX/lib/lv2" lv2ls)
-[ "$found" = "$URI" ] || fail "lv2ls with LV2_PATH on the prefix lists '$found', not $URI"
-
-BRONTAL_VST3_BUNDLE="$PREFIX/lib/vst3/Brontal.vst3" "$PLUGIN_TESTS" \
-    --gtest_filter='PluginValidation.Vst3LoadsReportsLatencyProcessesAndRestores' >"$SCRATCH/vst3.log" 2>&1 \
-    || { cat "$SCRATCH/vst3.log"; fail "the installed VST3 did not load and play"; }
+sh "$(dirname "$0")/hosts_find_plugins.sh" "$PREFIX" "$PLUGIN_TESTS"
 
 echo "installed and checked under $PREFIX"

@@ -9,21 +9,11 @@ here=$(dirname "$(realpath "$0")")
 dist=$(realpath "$1") linux=$(realpath "$2") win=$(realpath "$3")
 version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$linux/CMakeCache.txt")
 
-passed=0 failed=0
-check() { # name, command...
-    local name=$1 start=$SECONDS; shift
-    echo "== $name"
-    if "$@"; then
-        passed=$((passed + 1)); echo "== $name: passed ($((SECONDS - start)) s)"
-    else
-        failed=$((failed + 1)); echo "== $name: FAILED ($((SECONDS - start)) s)"
-    fi
-}
+source "$here/../support/check_steps.sh"
 
 (cd "$dist" && sha256sum --quiet -c SHA256SUMS) || { echo "FAIL: SHA256SUMS does not match $dist"; exit 1; }
 check deb "$here/deb_install_test.sh" "$dist/brontal_${version}_amd64.deb" "$linux/tests/plugins/brontal_plugin_tests"
 check windows "$here/windows_install_test.sh" "$dist/Brontal-$version-setup.exe" "$dist/Brontal-$version-win64.zip" "$win" "$linux"
 check tarball sh "$here/tarball_test.sh" "$dist/brontal-$version-linux-x86_64.tar.gz" "$linux/tests/plugins/brontal_plugin_tests"
 
-echo "Package checks: $passed passed, $failed failed"
-[ "$failed" -eq 0 ]
+checks_summary "Package checks"

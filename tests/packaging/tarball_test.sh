@@ -7,7 +7,6 @@
 set -eu
 TARBALL=$(realpath "$1")
 PLUGIN_TESTS=$2
-URI=https://brontal.invalid/plugins/brontal
 
 fail() { echo "FAIL: $*" >&2; exit 1; }
 name=$(basename "$TARBALL" .tar.gz)
@@ -37,10 +36,5 @@ report=$(desktop-file-validate "$top/share/applications/brontal.desktop" 2>&1) |
 grep -Fqx "Exec=/usr/local/bin/brontal" "$top/share/applications/brontal.desktop" \
     || fail "the menu entry does not start /usr/local/bin/brontal: $(grep ^Exec= "$top/share/applications/brontal.desktop")"
 
-found=$(LV2_PATH="$top/lib/lv2" lv2ls)
-[ "$found" = "$URI" ] || fail "lv2ls on the unpacked archive lists '$found', not $URI"
-
-BRONTAL_VST3_BUNDLE="$top/lib/vst3/Brontal.vst3" "$PLUGIN_TESTS" \
-    --gtest_filter='PluginValidation.Vst3LoadsReportsLatencyProcessesAndRestores' >"$SCRATCH/vst3.log" 2>&1 \
-    || { cat "$SCRATCH/vst3.log"; fail "the unpacked VST3 did not load and play"; }
+sh "$(dirname "$0")/../install/hosts_find_plugins.sh" "$top" "$PLUGIN_TESTS"
 echo "PASS: $name unpacked and used"

@@ -17,16 +17,7 @@ app=$artefacts/Standalone/Brontal.exe
 vst3=$artefacts/VST3/Brontal.vst3/Contents/x86_64-win/Brontal.vst3
 render=$win/tools/brontal-render.exe
 
-passed=0 failed=0
-check() { # name, command...
-    local name=$1 start=$SECONDS; shift
-    echo "== $name"
-    if "$@"; then
-        passed=$((passed + 1)); echo "== $name: passed ($((SECONDS - start)) s)"
-    else
-        failed=$((failed + 1)); echo "== $name: FAILED ($((SECONDS - start)) s)"
-    fi
-}
+source "$here/../support/check_steps.sh"
 
 version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$win/CMakeCache.txt")
 check resources /usr/bin/python3 "$here/check_resources.py" "$version" "$app" "$render" "$vst3"
@@ -35,5 +26,4 @@ check tests xvfb-run -a -s "-screen 0 1280x800x24 -nolisten tcp" ctest --test-di
 check renders "$here/render_matches_linux.sh" "$linux/tools/brontal-render" "$render"
 check standalone "$here/standalone_under_wine.sh" "$app" "$linux/tests/e2e/settings_probe" "$win/wine-checks/standalone.png"
 
-echo "Windows checks: $passed passed, $failed failed"
-[ "$failed" -eq 0 ]
+checks_summary "Windows checks"
