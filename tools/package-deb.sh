@@ -22,6 +22,11 @@ grep -q '^CMAKE_BUILD_TYPE:STRING=Release$' "$build/CMakeCache.txt" 2>/dev/null 
     || fail "$build is not a configured Release build"
 cmake --build "$build" -j2 >/dev/null || fail "cmake --build $build failed"
 
+# A release without its own changelog entry would ship the last one's notes.
+version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt")
+logged=$(sed -n '1s/^brontal (\([^)]*\)).*/\1/p' "$repo/packaging/debian/changelog")
+[ "$logged" = "$version" ] || fail "packaging/debian/changelog starts with version '$logged', the project is $version"
+
 date=$(sed -n 's/^ -- .*>  //p' "$repo/packaging/debian/changelog" | head -n 1)
 export SOURCE_DATE_EPOCH=${SOURCE_DATE_EPOCH:-$(date -d "$date" +%s)}
 staging=$(mktemp -d)
