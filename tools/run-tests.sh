@@ -12,7 +12,8 @@ cd "$(dirname "$0")/.."
 
 started=$SECONDS
 cmake --build build
-ctest --test-dir build --output-on-failure -j2 --timeout 900
+# A build set up for the app alone has no tests: that is an error here, not a pass.
+ctest --test-dir build --output-on-failure -j2 --timeout 900 --no-tests=error
 echo "release build and tests: $((SECONDS - started)) s"
 
 if [ "${BRONTAL_SANITIZERS:-1}" != 0 ]; then
