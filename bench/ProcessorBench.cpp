@@ -4,7 +4,8 @@
 //                 [--rates 44100,48000,96000] [--blocks 32,64,128,512] [--tmp DIR] [--latency 0|1]
 //                 [--repeat 3]
 //
-// The real-time factor is audio seconds processed per CPU second of the processing thread.
+// The real-time factor is audio seconds processed per second of the high-resolution clock, on the
+// processing thread, best of passes (bench/BlockTiming.h says why not its CPU time).
 #include "BenchOptions.h"
 #include "BlockTiming.h"
 #include "ThreadActivity.h"
@@ -151,7 +152,7 @@ juce::AudioBuffer<float> loadInput (const juce::File& file, double sampleRate)
 struct Result
 {
     double realTimeFactor = 0.0;   // best of the timed passes
-    double worstBlockLoad = 0.0;   // the slowest block's CPU time over its duration
+    double worstBlockLoad = 0.0;   // the slowest block's time over its duration
     double steadyWorstLoad = 0.0;  // the same for the slowest block position, at its fastest over the passes
     double machineWorstLoad = 0.0; // the worst block of a constant workload of the same mean time
     long allocations = 0;          // over all timed passes
@@ -368,8 +369,8 @@ int main (int argc, char** argv)
 
     std::printf ("Input: %s; stereo; best of %d passes of %.1f s of audio each\n",
                  inputFile == juce::File() ? "synthetic plucks" : inputFile.getFullPathName().toRawUTF8(), repeats, seconds);
-    std::printf ("RT factor: audio seconds per CPU second of the processing thread. Worst block: the slowest\n"
-                 "block's CPU time in a further pass, as a share of the block's duration. Steady worst: the\n"
+    std::printf ("RT factor: audio seconds per second of the high-resolution clock on the processing thread.\n"
+                 "Worst block: the slowest block's time in a further pass, as a share of the block's duration. Steady worst: the\n"
                  "same for the slowest block position, each position at its fastest over %d further passes\n"
                  "(what the processing itself costs, without the interruptions of a busy machine). Machine:\n"
                  "the worst block of a constant workload taking the same mean time per block, timed the same\n"
