@@ -11,6 +11,7 @@
 #include "ThreadActivity.h"
 #include "VirtualAmplifierProcessor.h"
 #include "OfflineImpulseResponse.h"
+#include "dsp/InstructionSets.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -367,6 +368,8 @@ int main (int argc, char** argv)
             || juce::StringArray::fromTokens (options["--configs"], ",", {}).contains (c.name))
             selected.push_back (&c);
 
+    std::printf ("Kernels: %s build (this machine runs up to %s; BRONTAL_INSTRUCTION_SET=baseline or avx2 for less)\n",
+                 InstructionSets::name (InstructionSets::active()), InstructionSets::name (InstructionSets::supported()));
     std::printf ("Input: %s; stereo; best of %d passes of %.1f s of audio each\n",
                  inputFile == juce::File() ? "synthetic plucks" : inputFile.getFullPathName().toRawUTF8(), repeats, seconds);
     std::printf ("RT factor: audio seconds per second of the high-resolution clock on the processing thread.\n"
