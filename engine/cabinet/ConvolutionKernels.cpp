@@ -33,7 +33,7 @@ __attribute__ ((always_inline)) inline void directGroups (const float* __restric
 }
 
 __attribute__ ((always_inline)) inline void directKernel (const float* __restrict h, int taps, const float* __restrict x,
-                                   float* __restrict y, int n) noexcept
+                                                          float* __restrict y, int n) noexcept
 {
     int i = 0;
     for (; i + 4 * vecFloats <= n; i += 4 * vecFloats)
@@ -85,7 +85,7 @@ __attribute__ ((always_inline)) inline void multiplyAddGroups (float* __restrict
 }
 
 __attribute__ ((always_inline)) inline void multiplyAddPartitionsKernel (float* sum, int stride, const float* inputs, int newest, int count,
-                                                  const float* partitions, int bins) noexcept
+                                                                         const float* partitions, int bins) noexcept
 {
     const auto spectrumFloats = 2 * (std::size_t) stride;
     int b = 0;
@@ -96,7 +96,7 @@ __attribute__ ((always_inline)) inline void multiplyAddPartitionsKernel (float* 
 }
 
 __attribute__ ((always_inline)) inline void splitKernel (const float* __restrict interleaved, float* __restrict re, float* __restrict im,
-                                  int n) noexcept
+                                                         int n) noexcept
 {
     for (int k = 0; k < n; ++k)
     {
@@ -106,7 +106,7 @@ __attribute__ ((always_inline)) inline void splitKernel (const float* __restrict
 }
 
 __attribute__ ((always_inline)) inline void interleaveKernel (const float* __restrict re, const float* __restrict im,
-                                       float* __restrict interleaved, int n) noexcept
+                                                              float* __restrict interleaved, int n) noexcept
 {
     for (int k = 0; k < n; ++k)
     {

@@ -27,7 +27,7 @@ StageDesign stageDesign (int stage, bool upsampling)
 // 0 <= i < count: the symmetric half of a half-band filter on a contiguous history line. The
 // inner loop runs across outputs, which the compiler vectorises at the width of the build.
 forcedinline void symmetricPairs (const float* __restrict line, const float* __restrict fir, size_t half,
-                                           float* __restrict out, size_t count) noexcept
+                                  float* __restrict out, size_t count) noexcept
 {
     const size_t pairs = (half + 1) / 2;
 

@@ -113,13 +113,13 @@ forcedinline void processSamples (PreampChain::Filter& preampHighPass, PreampCha
 
 // The chain as the preamp sets it up (high-pass, low-pass, low-pass), and any other types.
 forcedinline void processUsualTypes (PreampChain::Filter& a, PreampChain::Filter& b, PreampChain::Filter& c,
-                                              float gain, float* left, float* right, bool stereo, size_t n) noexcept
+                                     float gain, float* left, float* right, bool stereo, size_t n) noexcept
 {
     processSamples<(int) Type::highpass, (int) Type::lowpass, (int) Type::lowpass> (a, b, c, gain, left, right, stereo, n);
 }
 
 forcedinline void processAnyTypes (PreampChain::Filter& a, PreampChain::Filter& b, PreampChain::Filter& c,
-                                            float gain, float* left, float* right, bool stereo, size_t n) noexcept
+                                   float gain, float* left, float* right, bool stereo, size_t n) noexcept
 {
     processSamples<anyType, anyType, anyType> (a, b, c, gain, left, right, stereo, n);
 }

@@ -229,8 +229,8 @@ forcedinline void allPassSamples (float* __restrict line, float* __restrict samp
 }
 
 forcedinline void mixStereo (float* __restrict left, float* __restrict right, const float* __restrict outL,
-                                      const float* __restrict outR, const float* __restrict dry,
-                                      const float* __restrict wet1, const float* __restrict wet2, int numSamples) noexcept
+                             const float* __restrict outR, const float* __restrict dry,
+                             const float* __restrict wet1, const float* __restrict wet2, int numSamples) noexcept
 {
     for (int i = 0; i < numSamples; ++i)
     {

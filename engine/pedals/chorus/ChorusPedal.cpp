@@ -42,7 +42,7 @@ inline void runLine (StereoDelayLine::Cursor& line, Vec& lastOutput, const Ramps
 }
 
 forcedinline void runStereo (StereoDelayLine::Cursor& line, Vec& lastOutput, const Ramps& r,
-                                      float* left, float* right, int numSamples) noexcept
+                             float* left, float* right, int numSamples) noexcept
 {
     if (line.inStep())
         runLine<Lanes::bothInStep> (line, lastOutput, r, left, right, numSamples);
@@ -51,7 +51,7 @@ forcedinline void runStereo (StereoDelayLine::Cursor& line, Vec& lastOutput, con
 }
 
 forcedinline void runMono (StereoDelayLine::Cursor& line, Vec& lastOutput, const Ramps& r,
-                                    float* left, int numSamples) noexcept
+                           float* left, int numSamples) noexcept
 {
     runLine<Lanes::left> (line, lastOutput, r, left, nullptr, numSamples);
 }

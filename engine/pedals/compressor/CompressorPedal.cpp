@@ -34,7 +34,7 @@ inline void followEnvelope (Vec& envelope, const Curve& c, const float* left, co
 }
 
 forcedinline void followStereo (Vec& envelope, const Curve& c, const float* left, const float* right,
-                                         float* envLeft, float* envRight, int numSamples) noexcept
+                                float* envLeft, float* envRight, int numSamples) noexcept
 {
     followEnvelope<true> (envelope, c, left, right, envLeft, envRight, numSamples);
 }

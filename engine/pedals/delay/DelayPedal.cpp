@@ -31,7 +31,7 @@ inline void runComb (StereoDelayLine::Cursor& line, StereoDelayLine::Delay delay
 }
 
 forcedinline void runStereo (StereoDelayLine::Cursor& line, StereoDelayLine::Delay delay, Gains g,
-                                      float* left, float* right, int numSamples) noexcept
+                             float* left, float* right, int numSamples) noexcept
 {
     if (line.inStep())
         runComb<Lanes::bothInStep> (line, delay, g, left, right, numSamples);
@@ -40,7 +40,7 @@ forcedinline void runStereo (StereoDelayLine::Cursor& line, StereoDelayLine::Del
 }
 
 forcedinline void runMono (StereoDelayLine::Cursor& line, StereoDelayLine::Delay delay, Gains g,
-                                    float* left, int numSamples) noexcept
+                           float* left, int numSamples) noexcept
 {
     runComb<Lanes::left> (line, delay, g, left, nullptr, numSamples);
 }
