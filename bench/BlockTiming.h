@@ -2,33 +2,35 @@
 
 // Timing of a processing thread block by block, shared by the benchmarks.
 //
-// On a shared or virtual machine a block's CPU time includes whatever the machine does to the
-// thread meanwhile (interrupts, time stolen by the hypervisor), and a single block of tens of
-// microseconds can be charged hundreds. So each figure comes three ways: the raw worst block
+// Blocks are timed with the high-resolution monotonic clock (CLOCK_MONOTONIC on Linux, the
+// performance counter on Windows, through steady_clock): the per-thread CPU clock ticks every
+// 15.6 ms on Windows and under Wine, longer than most blocks, so its figures could not be
+// compared across systems. Wall time also counts what the machine does to the thread meanwhile
+// (interrupts, time stolen by the hypervisor, other programs), and a single block of tens of
+// microseconds can be charged hundreds. So whole passes are taken at their best of several, and
+// each block figure comes three ways: the raw worst block
 // of one pass; the steady worst, the slowest block position at its fastest over several passes
 // (work that recurs with a period that divides the pass lands on the same positions in every
 // pass, so it stays in); and the raw worst of a constant workload of the same mean time per
 // block, timed the same way in the same run (what the machine alone adds).
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
-#include <ctime>
 #include <vector>
 
 namespace BlockTiming
 {
-inline double threadCpuSeconds()
+inline double seconds()
 {
-    timespec ts {};
-    clock_gettime (CLOCK_THREAD_CPUTIME_ID, &ts);
-    return (double) ts.tv_sec + 1.0e-9 * (double) ts.tv_nsec;
+    return std::chrono::duration<double> (std::chrono::steady_clock::now().time_since_epoch()).count();
 }
 
 struct Times
 {
-    double bestPass = 0.0;    // CPU seconds of the fastest whole pass
-    double worstBlock = 0.0;  // CPU seconds of the slowest block of one pass
-    double steadyWorst = 0.0; // CPU seconds of the slowest position, each at its fastest
+    double bestPass = 0.0;    // seconds of the fastest whole pass
+    double worstBlock = 0.0;  // seconds of the slowest block of one pass
+    double steadyWorst = 0.0; // seconds of the slowest position, each at its fastest
 };
 
 // `repeats` whole passes of `numBlocks` blocks timed at their ends, then `repeats` more with
@@ -42,19 +44,19 @@ Times time (NextBlock&& nextBlock, std::vector<double>& fastestAtPosition, int r
     t.bestPass = 1.0e30;
     for (int pass = 0; pass < repeats; ++pass)
     {
-        const double start = threadCpuSeconds();
+        const double start = seconds();
         for (long b = 0; b < numBlocks; ++b)
             nextBlock();
-        t.bestPass = std::min (t.bestPass, threadCpuSeconds() - start);
+        t.bestPass = std::min (t.bestPass, seconds() - start);
     }
 
     for (int pass = 0; pass < repeats; ++pass)
     {
-        double last = threadCpuSeconds();
+        double last = seconds();
         for (long b = 0; b < numBlocks; ++b)
         {
             nextBlock();
-            const double now = threadCpuSeconds();
+            const double now = seconds();
             if (pass == 0)
                 t.worstBlock = std::max (t.worstBlock, now - last);
             auto& fastest = fastestAtPosition[(size_t) b];
@@ -77,7 +79,7 @@ inline void constantWork (long steps) noexcept
     }
 }
 
-// The constant workload that takes `secondsPerBlock` of CPU time per block, timed as `time`
+// The constant workload that takes `secondsPerBlock` per block, timed as `time`
 // times the real blocks.
 inline Times timeConstantWork (double secondsPerBlock, long numBlocks, int repeats)
 {
@@ -85,9 +87,9 @@ inline Times timeConstantWork (double secondsPerBlock, long numBlocks, int repea
     double fastest = 1.0e30;
     for (int i = 0; i < 5; ++i)
     {
-        const double start = threadCpuSeconds();
+        const double start = seconds();
         constantWork (calibrationSteps);
-        fastest = std::min (fastest, threadCpuSeconds() - start);
+        fastest = std::min (fastest, seconds() - start);
     }
     const long steps = std::max (1L, std::lround (secondsPerBlock / fastest * (double) calibrationSteps));
     std::vector<double> fastestAtPosition ((size_t) numBlocks);

@@ -86,7 +86,7 @@ int main (int argc, char** argv)
     const bool ours = options["--which"] != "framework", framework = options["--which"] != "ours";
 
     std::printf ("Stereo response of decaying noise, normalised; stereo noise in. RT factor: audio seconds per\n"
-                 "CPU second (best of %d passes of %.1f s). Worst: the slowest block's CPU time over its duration\n"
+                 "second of the high-resolution clock (best of %d passes of %.1f s). Worst: the slowest block's time over its duration\n"
                  "in a further pass. Steady: the same for the slowest block position, each at its fastest over\n"
                  "%d further passes (without the interruptions of a busy machine).\n\n",
                  repeats, seconds, repeats);

@@ -4,12 +4,14 @@
 //                 [--rates 44100,48000,96000] [--blocks 32,64,128,512] [--tmp DIR] [--latency 0|1]
 //                 [--repeat 3]
 //
-// The real-time factor is audio seconds processed per CPU second of the processing thread.
+// The real-time factor is audio seconds processed per second of the high-resolution clock, on the
+// processing thread, best of passes (bench/BlockTiming.h says why not its CPU time).
 #include "BenchOptions.h"
 #include "BlockTiming.h"
 #include "ThreadActivity.h"
 #include "VirtualAmplifierProcessor.h"
 #include "OfflineImpulseResponse.h"
+#include "dsp/InstructionSets.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -151,7 +153,7 @@ juce::AudioBuffer<float> loadInput (const juce::File& file, double sampleRate)
 struct Result
 {
     double realTimeFactor = 0.0;   // best of the timed passes
-    double worstBlockLoad = 0.0;   // the slowest block's CPU time over its duration
+    double worstBlockLoad = 0.0;   // the slowest block's time over its duration
     double steadyWorstLoad = 0.0;  // the same for the slowest block position, at its fastest over the passes
     double machineWorstLoad = 0.0; // the worst block of a constant workload of the same mean time
     long allocations = 0;          // over all timed passes
@@ -366,10 +368,12 @@ int main (int argc, char** argv)
             || juce::StringArray::fromTokens (options["--configs"], ",", {}).contains (c.name))
             selected.push_back (&c);
 
+    std::printf ("Kernels: %s build (this machine runs up to %s; BRONTAL_INSTRUCTION_SET=baseline or avx2 for less)\n",
+                 InstructionSets::name (InstructionSets::active()), InstructionSets::name (InstructionSets::supported()));
     std::printf ("Input: %s; stereo; best of %d passes of %.1f s of audio each\n",
                  inputFile == juce::File() ? "synthetic plucks" : inputFile.getFullPathName().toRawUTF8(), repeats, seconds);
-    std::printf ("RT factor: audio seconds per CPU second of the processing thread. Worst block: the slowest\n"
-                 "block's CPU time in a further pass, as a share of the block's duration. Steady worst: the\n"
+    std::printf ("RT factor: audio seconds per second of the high-resolution clock on the processing thread.\n"
+                 "Worst block: the slowest block's time in a further pass, as a share of the block's duration. Steady worst: the\n"
                  "same for the slowest block position, each position at its fastest over %d further passes\n"
                  "(what the processing itself costs, without the interruptions of a busy machine). Machine:\n"
                  "the worst block of a constant workload taking the same mean time per block, timed the same\n"

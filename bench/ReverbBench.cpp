@@ -13,19 +13,19 @@
 
 namespace
 {
-// Seconds of CPU time for one pass over `input` in blocks of `blockSize`.
+// Seconds for one pass over `input` in blocks of `blockSize`.
 template <typename Process>
 double timePass (const juce::AudioBuffer<float>& input, juce::AudioBuffer<float>& block, int blockSize, Process&& process)
 {
     const int length = input.getNumSamples();
-    const double start = BlockTiming::threadCpuSeconds();
+    const double start = BlockTiming::seconds();
     for (int position = 0; position + blockSize <= length; position += blockSize)
     {
         for (int ch = 0; ch < 2; ++ch)
             block.copyFrom (ch, 0, input, ch, position, blockSize);
         process (juce::dsp::AudioBlock<float> (block));
     }
-    return BlockTiming::threadCpuSeconds() - start;
+    return BlockTiming::seconds() - start;
 }
 } // namespace
 
@@ -38,8 +38,8 @@ int main (int argc, char** argv)
     const double seconds = options["--seconds"].getDoubleValue();
     const int repeats = juce::jmax (1, options["--repeat"].getIntValue());
 
-    std::printf ("Stereo noise in, room 0.5, damping 0.5, wet 0.3, dry 0.85. RT factor: audio seconds per CPU\n"
-                 "second, best of %d passes of %.1f s each, the two reverbs in alternate passes.\n\n",
+    std::printf ("Stereo noise in, room 0.5, damping 0.5, wet 0.3, dry 0.85. RT factor: audio seconds per second\n"
+                 "of the high-resolution clock, best of %d passes of %.1f s each, the two reverbs in alternate passes.\n\n",
                  repeats, seconds);
     std::printf ("%7s %6s | %12s %12s %8s\n", "rate", "block", "framework RT", "ours RT", "speed-up");
 

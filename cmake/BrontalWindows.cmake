@@ -20,6 +20,11 @@ else()
     target_compile_definitions(Brontal PUBLIC JUCE_ASIO=0)
 endif()
 
+# glibc's sinf, powf and expf (tools/windows-math) before the MinGW runtime's: the pedals call
+# them on every sample, and the runtime's are up to twenty times slower and round differently.
+find_library(BRONTAL_GLIBC_MATH brontal_glibc_math REQUIRED)
+target_link_libraries(Brontal PUBLIC ${BRONTAL_GLIBC_MATH})
+
 if(NOT TARGET Brontal_Standalone)
     return()
 endif()

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Cross-builds the static libraries the Windows build links (libpng, libjpeg, FLAC, Ogg, Vorbis,
-# FFTW float) from Debian's own source packages, with Debian's patches applied. Debian ships
-# MinGW builds of zlib only, and its JUCE decodes with the system codecs even on Windows.
+# FFTW float, and glibc's sinf, powf and expf: tools/windows-math) from Debian's own source
+# packages, with Debian's patches applied. Debian ships MinGW builds of zlib only, and its JUCE
+# decodes with the system codecs even on Windows.
 #
 # Usage: tools/build-windows-deps.sh        prints the folder holding include/, lib/ and
 #                                            lib/pkgconfig/ (the last line of its output)
@@ -12,7 +13,7 @@
 set -euo pipefail
 
 host=x86_64-w64-mingw32
-sources=(libogg libvorbis flac libpng1.6 libjpeg-turbo fftw3)
+sources=(libogg libvorbis flac libpng1.6 libjpeg-turbo fftw3 glibc)
 cache_root=${BRONTAL_WINDOWS_DEPS_CACHE:-$HOME/.cache/brontal-windows-deps}
 jobs=${BRONTAL_JOBS:-2}
 
@@ -40,7 +41,8 @@ newest_source_version() {
 wanted=""
 for s in "${sources[@]}"; do wanted+="$s=$(newest_source_version "$s") "; done
 compiler=$($host-gcc-posix -dumpfullversion)
-key=$( { echo "$wanted"; echo "$compiler"; cat "$0"; } | sha256sum | cut -c1-16)
+here=$(cd "$(dirname "$0")" && pwd)
+key=$( { echo "$wanted"; echo "$compiler"; cat "$0" "$here"/windows-math/*; } | sha256sum | cut -c1-16)
 prefix=$cache_root/$key
 
 if [ -f "$prefix/.complete" ]; then
@@ -90,8 +92,12 @@ autotools_build "$(srcdir libvorbis)" --with-ogg="$staging" --disable-docs --dis
 autotools_build "$(srcdir flac)" --disable-ogg --disable-programs --disable-examples --disable-cpplibs \
     --disable-doxygen-docs --disable-xmms-plugin --disable-stack-smash-protection
 autotools_build "$(srcdir libpng1.6)" --disable-tests --disable-tools
+# SSE2 and AVX, as Debian's own build for amd64 (--enable-sse --enable-avx: SSE2 is the same
+# code in single precision); no AVX2 there either.
 autotools_build "$(srcdir fftw3)" --enable-float --enable-sse2 --enable-avx --with-our-malloc \
     --disable-fortran --disable-doc --disable-threads
+# The math library's sinf, powf and expf as Debian's glibc computes them.
+run bash "$here/windows-math/build.sh" "$(srcdir glibc)" "$staging/lib" "$CC" "$AR"
 
 jpeg=$(srcdir libjpeg-turbo)
 run cmake -S "$jpeg" -B "$work/jpeg-build" -G Ninja -DCMAKE_BUILD_TYPE=Release \

@@ -1,6 +1,6 @@
 #include "ConvolutionKernels.h"
 
-#include "../dsp/SimdMath.h"
+#include "../dsp/KernelVersions.h"
 
 #include <cstring>
 
@@ -8,12 +8,12 @@ namespace ConvolutionKernels
 {
 namespace
 {
-// Sixteen floats: one AVX-512 register, two AVX2 or four SSE ones in the clones.
+// Sixteen floats: one AVX-512 register, two AVX2 or four SSE ones in the builds.
 using Vec = float __attribute__ ((vector_size (64)));
 constexpr int vecFloats = 16;
 
-// `groups` x 16 outputs held in registers while the taps go by. Inlined, so that each clone
-// builds it for its own instruction set.
+// `groups` x 16 outputs held in registers while the taps go by. Inlined, so that each build
+// compiles it for its own instruction set.
 template <int groups>
 __attribute__ ((always_inline)) inline void directGroups (const float* __restrict h, int taps, const float* __restrict x, float* __restrict y) noexcept
 {
@@ -31,10 +31,9 @@ __attribute__ ((always_inline)) inline void directGroups (const float* __restric
     }
     std::memcpy (y, sum, sizeof (sum));
 }
-} // namespace
 
-BRONTAL_VECTOR_CLONES void direct (const float* __restrict h, int taps, const float* __restrict x,
-                                   float* __restrict y, int n) noexcept
+__attribute__ ((always_inline)) inline void directKernel (const float* __restrict h, int taps, const float* __restrict x,
+                                                          float* __restrict y, int n) noexcept
 {
     int i = 0;
     for (; i + 4 * vecFloats <= n; i += 4 * vecFloats)
@@ -51,8 +50,6 @@ BRONTAL_VECTOR_CLONES void direct (const float* __restrict h, int taps, const fl
     }
 }
 
-namespace
-{
 // `groups` x 16 bins of the sum held in registers while every partition adds to them.
 template <int groups>
 __attribute__ ((always_inline)) inline void multiplyAddGroups (float* __restrict sum, int stride, const float* __restrict inputs, int newest, int count,
@@ -86,10 +83,9 @@ __attribute__ ((always_inline)) inline void multiplyAddGroups (float* __restrict
     std::memcpy (sum, re, sizeof (re));
     std::memcpy (sum + stride, im, sizeof (im));
 }
-} // namespace
 
-BRONTAL_VECTOR_CLONES void multiplyAddPartitions (float* sum, int stride, const float* inputs, int newest, int count,
-                                                  const float* partitions, int bins) noexcept
+__attribute__ ((always_inline)) inline void multiplyAddPartitionsKernel (float* sum, int stride, const float* inputs, int newest, int count,
+                                                                         const float* partitions, int bins) noexcept
 {
     const auto spectrumFloats = 2 * (std::size_t) stride;
     int b = 0;
@@ -99,8 +95,8 @@ BRONTAL_VECTOR_CLONES void multiplyAddPartitions (float* sum, int stride, const 
         multiplyAddGroups<1> (sum + b, stride, inputs + b, newest, count, partitions + b, spectrumFloats);
 }
 
-BRONTAL_VECTOR_CLONES void split (const float* __restrict interleaved, float* __restrict re, float* __restrict im,
-                                  int n) noexcept
+__attribute__ ((always_inline)) inline void splitKernel (const float* __restrict interleaved, float* __restrict re, float* __restrict im,
+                                                         int n) noexcept
 {
     for (int k = 0; k < n; ++k)
     {
@@ -109,8 +105,8 @@ BRONTAL_VECTOR_CLONES void split (const float* __restrict interleaved, float* __
     }
 }
 
-BRONTAL_VECTOR_CLONES void interleave (const float* __restrict re, const float* __restrict im,
-                                       float* __restrict interleaved, int n) noexcept
+__attribute__ ((always_inline)) inline void interleaveKernel (const float* __restrict re, const float* __restrict im,
+                                                              float* __restrict interleaved, int n) noexcept
 {
     for (int k = 0; k < n; ++k)
     {
@@ -119,16 +115,43 @@ BRONTAL_VECTOR_CLONES void interleave (const float* __restrict re, const float* 
     }
 }
 
-BRONTAL_VECTOR_CLONES void addAndClear (float* __restrict y, float* __restrict x, int n) noexcept
+__attribute__ ((always_inline)) inline void addAndClearKernel (float* __restrict y, float* __restrict x, int n) noexcept
 {
     for (int i = 0; i < n; ++i)
         y[i] += x[i];
     std::memset (x, 0, (size_t) n * sizeof (float));
 }
 
-BRONTAL_VECTOR_CLONES void add (float* __restrict y, const float* __restrict x, int n) noexcept
+__attribute__ ((always_inline)) inline void addKernel (float* __restrict y, const float* __restrict x, int n) noexcept
 {
     for (int i = 0; i < n; ++i)
         y[i] += x[i];
 }
+} // namespace
+
+// Each the kernel above, built for the instruction set chosen at start-up.
+void direct (const float* h, int taps, const float* x, float* y, int n) noexcept
+{
+    KernelVersions::run<directKernel> (h, taps, x, y, n);
+}
+
+void multiplyAddPartitions (float* sum, int stride, const float* inputs, int newest, int count,
+                            const float* partitions, int bins) noexcept
+{
+    KernelVersions::run<multiplyAddPartitionsKernel> (sum, stride, inputs, newest, count, partitions, bins);
+}
+
+void split (const float* interleaved, float* re, float* im, int n) noexcept
+{
+    KernelVersions::run<splitKernel> (interleaved, re, im, n);
+}
+
+void interleave (const float* re, const float* im, float* interleaved, int n) noexcept
+{
+    KernelVersions::run<interleaveKernel> (re, im, interleaved, n);
+}
+
+void addAndClear (float* y, float* x, int n) noexcept { KernelVersions::run<addAndClearKernel> (y, x, n); }
+
+void add (float* y, const float* x, int n) noexcept { KernelVersions::run<addKernel> (y, x, n); }
 } // namespace ConvolutionKernels

@@ -1,6 +1,6 @@
 #pragma once
 
-// The convolver's inner loops, built for several instruction sets (see BRONTAL_VECTOR_CLONES).
+// The convolver's inner loops, built for several instruction sets (dsp/KernelVersions.h).
 namespace ConvolutionKernels
 {
     inline constexpr int binGranularity = 16;

@@ -1,10 +1,12 @@
 #include "VoicingFilters.h"
 
+#include "dsp/KernelVersions.h"
+
 namespace
 {
 // Works on copies of the filters: stores to the sample arrays could otherwise alias their
 // states and send them through memory on every sample.
-BRONTAL_VECTOR_CLONES void processSamples (VoicingFilters& chain, float* left, float* right, int numSamples) noexcept
+forcedinline void processSamples (VoicingFilters& chain, float* left, float* right, int numSamples) noexcept
 {
     auto highPass = chain.highPass, lowPass1 = chain.lowPass1, lowPass2 = chain.lowPass2;
     auto peaks = chain.peaks;
@@ -39,7 +41,7 @@ void VoicingFilters::process (juce::dsp::AudioBlock<float> block) noexcept
     float* right = numChannels > 1 ? block.getChannelPointer (1) : nullptr;
     const VoicingFilters before = right == nullptr ? *this : VoicingFilters();
 
-    processSamples (*this, left, right, numSamples);
+    KernelVersions::run<processSamples> (*this, left, right, numSamples);
 
     const bool mono = right == nullptr;
     StereoFilters::endBlock (highPass, before.highPass, mono);

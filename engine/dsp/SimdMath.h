@@ -11,21 +11,8 @@
 
 // Four-lane float vectors (SSE2 on x86-64, NEON on ARM) and the tanh and exp the shapers need,
 // written so that one call shapes four samples at once. Their relative error stays below 1e-6
-// against the exact functions.
-// Hot loops built a second and third time for the AVX2 and AVX-512 instruction sets, picked
-// at load time by the processor found. Only the encoding and register count change: without
-// FMA contraction (-ffp-contract=off on the engine) every operation rounds as in the baseline.
-// Not under ThreadSanitizer: the clones' resolvers run while the loader relocates, before its
-// runtime is up, and every program crashed at start.
-// BRONTAL_HAS_VECTOR_CLONES tells code that writes its own version per instruction set.
-#if defined (__GNUC__) && ! defined (__clang__) && defined (__x86_64__) && defined (__linux__) \
-    && ! defined (__SANITIZE_THREAD__)
- #define BRONTAL_HAS_VECTOR_CLONES 1
- #define BRONTAL_VECTOR_CLONES __attribute__ ((target_clones ("arch=x86-64-v4", "avx2", "default")))
-#else
- #define BRONTAL_HAS_VECTOR_CLONES 0
- #define BRONTAL_VECTOR_CLONES
-#endif
+// against the exact functions. The hot loops that use them are built again for the AVX2 and
+// AVX-512 instruction sets (KernelVersions.h).
 
 namespace SimdMath
 {

@@ -1,5 +1,7 @@
 #include "StereoFilters.h"
 
+#include "KernelVersions.h"
+
 namespace StereoFilters
 {
 namespace
@@ -19,11 +21,11 @@ forcedinline void runSeries (std::array<Biquad, N>& filters, float* left, float*
     filters = local;
 }
 
-BRONTAL_VECTOR_CLONES void runSeries4 (std::array<Biquad, 4>& f, float* l, float* r, int n) noexcept { runSeries (f, l, r, n); }
-BRONTAL_VECTOR_CLONES void runSeries10 (std::array<Biquad, 10>& f, float* l, float* r, int n) noexcept { runSeries (f, l, r, n); }
+forcedinline void runSeries4 (std::array<Biquad, 4>& f, float* l, float* r, int n) noexcept { runSeries (f, l, r, n); }
+forcedinline void runSeries10 (std::array<Biquad, 10>& f, float* l, float* r, int n) noexcept { runSeries (f, l, r, n); }
 
-void run (std::array<Biquad, 4>& f, float* l, float* r, int n) noexcept  { runSeries4 (f, l, r, n); }
-void run (std::array<Biquad, 10>& f, float* l, float* r, int n) noexcept { runSeries10 (f, l, r, n); }
+void run (std::array<Biquad, 4>& f, float* l, float* r, int n) noexcept  { KernelVersions::run<runSeries4> (f, l, r, n); }
+void run (std::array<Biquad, 10>& f, float* l, float* r, int n) noexcept { KernelVersions::run<runSeries10> (f, l, r, n); }
 } // namespace
 
 template <size_t N>

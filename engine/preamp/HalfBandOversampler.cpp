@@ -1,6 +1,7 @@
 // The 4x FIR oversampler as block convolutions. The sums run in the same order as in
 // juce::dsp::Oversampling2TimesEquirippleFIR, so the output is the same sample for sample.
 #include "HalfBandOversampler.h"
+#include "../dsp/KernelVersions.h"
 #include "../dsp/SimdMath.h"
 
 #include <algorithm>
@@ -25,8 +26,8 @@ StageDesign stageDesign (int stage, bool upsampling)
 // out[i] = sum over j of fir[2j] * (line[i + j] + line[half + i - j]), j ascending, for
 // 0 <= i < count: the symmetric half of a half-band filter on a contiguous history line. The
 // inner loop runs across outputs, which the compiler vectorises at the width of the build.
-BRONTAL_VECTOR_CLONES void symmetricPairs (const float* __restrict line, const float* __restrict fir, size_t half,
-                                           float* __restrict out, size_t count) noexcept
+forcedinline void symmetricPairs (const float* __restrict line, const float* __restrict fir, size_t half,
+                                  float* __restrict out, size_t count) noexcept
 {
     const size_t pairs = (half + 1) / 2;
 
@@ -128,7 +129,7 @@ void HalfBandOversampler::UpStage::process (const float* in, float* out, size_t 
     for (size_t i = 0; i < numIn; ++i)
         line[half + i] = 2.0f * in[i];
 
-    symmetricPairs (line, fir.data(), half, even.data(), numIn);
+    KernelVersions::run<symmetricPairs> (line, fir.data(), half, even.data(), numIn);
 
     // The odd phase is the centre tap alone: the input delayed by (half - 1) / 2.
     const float centre = fir[half];
@@ -170,7 +171,7 @@ void HalfBandOversampler::DownStage::process (const float* in, float* out, size_
         oddLine[oddDelay + i] = in[2 * i + 1];
     }
 
-    symmetricPairs (evenLine, fir.data(), half, out, numOut);
+    KernelVersions::run<symmetricPairs> (evenLine, fir.data(), half, out, numOut);
 
     // The odd phase meets only the centre tap, added last as juce::dsp::Oversampling adds it.
     const float centre = fir[half];

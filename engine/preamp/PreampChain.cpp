@@ -1,5 +1,7 @@
 #include "PreampChain.h"
 
+#include "../dsp/KernelVersions.h"
+
 using SimdMath::Vec;
 using SimdMath::IVec;
 
@@ -110,14 +112,14 @@ forcedinline void processSamples (PreampChain::Filter& preampHighPass, PreampCha
 }
 
 // The chain as the preamp sets it up (high-pass, low-pass, low-pass), and any other types.
-BRONTAL_VECTOR_CLONES void processUsualTypes (PreampChain::Filter& a, PreampChain::Filter& b, PreampChain::Filter& c,
-                                              float gain, float* left, float* right, bool stereo, size_t n) noexcept
+forcedinline void processUsualTypes (PreampChain::Filter& a, PreampChain::Filter& b, PreampChain::Filter& c,
+                                     float gain, float* left, float* right, bool stereo, size_t n) noexcept
 {
     processSamples<(int) Type::highpass, (int) Type::lowpass, (int) Type::lowpass> (a, b, c, gain, left, right, stereo, n);
 }
 
-BRONTAL_VECTOR_CLONES void processAnyTypes (PreampChain::Filter& a, PreampChain::Filter& b, PreampChain::Filter& c,
-                                            float gain, float* left, float* right, bool stereo, size_t n) noexcept
+forcedinline void processAnyTypes (PreampChain::Filter& a, PreampChain::Filter& b, PreampChain::Filter& c,
+                                   float gain, float* left, float* right, bool stereo, size_t n) noexcept
 {
     processSamples<anyType, anyType, anyType> (a, b, c, gain, left, right, stereo, n);
 }
@@ -136,9 +138,9 @@ void PreampChain::process (juce::dsp::AudioBlock<float> block) noexcept
 
     if (preampHighPass.getType() == Type::highpass && preampLowPassA.getType() == Type::lowpass
         && preampLowPassB.getType() == Type::lowpass)
-        processUsualTypes (preampHighPass, preampLowPassA, preampLowPassB, preampGain, left, right, numChannels > 1, numSamples);
+        KernelVersions::run<processUsualTypes> (preampHighPass, preampLowPassA, preampLowPassB, preampGain, left, right, numChannels > 1, numSamples);
     else
-        processAnyTypes (preampHighPass, preampLowPassA, preampLowPassB, preampGain, left, right, numChannels > 1, numSamples);
+        KernelVersions::run<processAnyTypes> (preampHighPass, preampLowPassA, preampLowPassB, preampGain, left, right, numChannels > 1, numSamples);
 
     for (auto* filter : { &preampHighPass, &preampLowPassA, &preampLowPassB })
         filter->snapToZero();

@@ -1,5 +1,6 @@
 #include "StereoReverb.h"
 
+#include "dsp/KernelVersions.h"
 #include "dsp/SimdMath.h"
 
 #include <algorithm>
@@ -10,7 +11,7 @@ namespace
 // Four lanes for the baseline, eight where 256-bit registers make one vector of a channel's
 // eight combs (generic eight-lane shuffles compile to element-by-element moves on SSE2).
 using Vec4 = SimdMath::Vec;
-#if BRONTAL_HAS_VECTOR_CLONES
+#if BRONTAL_X86_KERNELS
 using Vec8 = float __attribute__ ((vector_size (32)));
 
 // Eight-lane values pass only between functions inlined into one another.
@@ -54,7 +55,7 @@ forcedinline void transpose (Vec4 (&r)[4]) noexcept
     r[3] = __builtin_shufflevector (t1, t3, 2, 3, 6, 7);
 }
 
-#if BRONTAL_HAS_VECTOR_CLONES
+#if BRONTAL_X86_KERNELS
 // The same for eight by eight: pairs within each half, then quads, then the halves.
 forcedinline void transpose (Vec8 (&r)[8]) noexcept
 {
@@ -193,30 +194,30 @@ forcedinline void combSamples (float* const* lines, float* lastValues, const flo
         store (lastValues + lanes * g, last[g]);
 }
 
-#define BRONTAL_COMBS(target, V)                                                                                         \
-    target void combsStereo (float* const* lines, float* lastValues, const float* input, const float* damp,             \
-                             const float* feedbackLevel, float* sumLeft, float* sumRight, int numSamples) noexcept       \
-    {                                                                                                                    \
-        combSamples<V, 2> (lines, lastValues, input, damp, feedbackLevel, sumLeft, sumRight, numSamples);                \
-    }                                                                                                                    \
-    target void combsMono (float* const* lines, float* lastValues, const float* input, const float* damp,               \
-                           const float* feedbackLevel, float* sum, int numSamples) noexcept                             \
-    {                                                                                                                    \
-        combSamples<V, 1> (lines, lastValues, input, damp, feedbackLevel, sum, nullptr, numSamples);                     \
-    }
+template <typename V>
+forcedinline void combsStereo (float* const* lines, float* lastValues, const float* input, const float* damp,
+                               const float* feedbackLevel, float* sumLeft, float* sumRight, int numSamples) noexcept
+{
+    combSamples<V, 2> (lines, lastValues, input, damp, feedbackLevel, sumLeft, sumRight, numSamples);
+}
 
-#if BRONTAL_HAS_VECTOR_CLONES
-BRONTAL_COMBS (__attribute__ ((target ("default"))), Vec4)
-BRONTAL_COMBS (__attribute__ ((target ("avx2"))), Vec8)
-BRONTAL_COMBS (__attribute__ ((target ("arch=x86-64-v4"))), Vec8)
+template <typename V>
+forcedinline void combsMono (float* const* lines, float* lastValues, const float* input, const float* damp,
+                             const float* feedbackLevel, float* sum, int numSamples) noexcept
+{
+    combSamples<V, 1> (lines, lastValues, input, damp, feedbackLevel, sum, nullptr, numSamples);
+}
+
+// One vector of a channel's eight combs where registers have 256 bits.
+#if BRONTAL_X86_KERNELS
+using WideVec = Vec8;
 #else
-BRONTAL_COMBS (, Vec4)
+using WideVec = Vec4;
 #endif
-#undef BRONTAL_COMBS
 
 // An all-pass over samples where its line does not wrap: every read predates them, so the
 // samples are independent of each other.
-BRONTAL_VECTOR_CLONES void allPassSamples (float* __restrict line, float* __restrict samples, int numSamples) noexcept
+forcedinline void allPassSamples (float* __restrict line, float* __restrict samples, int numSamples) noexcept
 {
     for (int i = 0; i < numSamples; ++i)
     {
@@ -227,9 +228,9 @@ BRONTAL_VECTOR_CLONES void allPassSamples (float* __restrict line, float* __rest
     }
 }
 
-BRONTAL_VECTOR_CLONES void mixStereo (float* __restrict left, float* __restrict right, const float* __restrict outL,
-                                      const float* __restrict outR, const float* __restrict dry,
-                                      const float* __restrict wet1, const float* __restrict wet2, int numSamples) noexcept
+forcedinline void mixStereo (float* __restrict left, float* __restrict right, const float* __restrict outL,
+                             const float* __restrict outR, const float* __restrict dry,
+                             const float* __restrict wet1, const float* __restrict wet2, int numSamples) noexcept
 {
     for (int i = 0; i < numSamples; ++i)
     {
@@ -357,7 +358,7 @@ void StereoReverb::processChunk (float* left, float* right, int numSamples) noex
     {
         runAllPasses (1, outR, numSamples);
         nextValues (wetGain2, wet2, numSamples);
-        mixStereo (left, right, outL, outR, dry, wet1, wet2, numSamples);
+        KernelVersions::run<mixStereo> (left, right, outL, outR, dry, wet1, wet2, numSamples);
     }
     else
     {
@@ -383,10 +384,12 @@ void StereoReverb::runCombs (int channels, const float* input, const float* damp
             }
 
         if (channels == 2)
-            combsStereo (lines, combLast.data(), input + done, damp + done, feedbackLevel + done,
-                         sumLeft + done, sumRight + done, stretch);
+            KernelVersions::run<combsStereo<Vec4>, combsStereo<WideVec>, combsStereo<WideVec>> (
+                lines, combLast.data(), input + done, damp + done, feedbackLevel + done, sumLeft + done,
+                sumRight + done, stretch);
         else
-            combsMono (lines, combLast.data(), input + done, damp + done, feedbackLevel + done, sumLeft + done, stretch);
+            KernelVersions::run<combsMono<Vec4>, combsMono<WideVec>, combsMono<WideVec>> (
+                lines, combLast.data(), input + done, damp + done, feedbackLevel + done, sumLeft + done, stretch);
 
         for (int ch = 0; ch < channels; ++ch)
             for (auto& line : combs[(size_t) ch])
@@ -403,7 +406,7 @@ void StereoReverb::runAllPasses (int channel, float* samples, int numSamples) no
         for (int done = 0; done < numSamples;)
         {
             const int stretch = std::min (numSamples - done, (int) line.buffer.size() - line.index);
-            allPassSamples (line.buffer.data() + line.index, samples + done, stretch);
+            KernelVersions::run<allPassSamples> (line.buffer.data() + line.index, samples + done, stretch);
             if ((line.index += stretch) == (int) line.buffer.size())
                 line.index = 0;
             done += stretch;

@@ -22,8 +22,9 @@ sox dry.wav dry.flac
 sox -R -n -r 44100 -c 1 -b 24 response.wav synth 0.25 brownnoise fade 0 0.25 0.24 gain -6
 
 # name | expected match ("identical", or the largest difference in dB of the output's peak) |
-# renderer arguments. The compressor and chorus pedals call the math library on every sample
-# (glibc's and MinGW's differ by an ulp here and there); FFTW picks its code by the processor.
+# renderer arguments. The boost and distortion pedals call the math library's tanhf on every
+# sample (glibc's and MinGW's differ by an ulp here and there; sinf, powf and expf are glibc's on
+# both sides); FFTW picks its code by the processor.
 cases=(
     "default|identical|"
     "clean|identical|--set clean=1"

@@ -4,9 +4,10 @@
 #                imported by the programs and the plug-in
 #   tests        the engine suite and the VST3 hosted in the framework's plug-in host (ctest)
 #   renders      brontal-render.exe against the Linux renderer
+#   math         sinf, powf and expf of the Windows build against Linux's, bit for bit
 #   standalone   the application's window, its settings file and state on Xvfb
 # usage: run_wine_checks.sh WINDOWS_BUILD_DIR LINUX_BUILD_DIR
-# LINUX_BUILD_DIR must hold brontal-render and the tests' settings_probe.
+# LINUX_BUILD_DIR must hold brontal-render and the tests' settings_probe and math probe.
 set -uo pipefail
 here=$(dirname "$(realpath "$0")")
 win=$(realpath "$1") linux=$(realpath "$2")
@@ -24,6 +25,7 @@ check resources /usr/bin/python3 "$here/check_resources.py" "$version" "$app" "$
 # The framework's message loop makes a window even in a console program: Wine needs a display.
 check tests xvfb-run -a -s "-screen 0 1280x800x24 -nolisten tcp" ctest --test-dir "$win" --output-on-failure --timeout 900
 check renders "$here/render_matches_linux.sh" "$linux/tools/brontal-render" "$render"
+check math cmp <("$linux/tests/windows/brontal_math_probe") <(wine "$win/tests/windows/brontal_math_probe.exe" | tr -d '\r')
 check standalone "$here/standalone_under_wine.sh" "$app" "$linux/tests/e2e/settings_probe" "$win/wine-checks/standalone.png"
 
 checks_summary "Windows checks"

@@ -1,6 +1,7 @@
 #include "ChorusPedal.h"
 
 #include "../StereoLanes.h"
+#include "../../dsp/KernelVersions.h"
 
 namespace
 {
@@ -40,8 +41,8 @@ inline void runLine (StereoDelayLine::Cursor& line, Vec& lastOutput, const Ramps
     lastOutput = last;
 }
 
-BRONTAL_VECTOR_CLONES void runStereo (StereoDelayLine::Cursor& line, Vec& lastOutput, const Ramps& r,
-                                      float* left, float* right, int numSamples) noexcept
+forcedinline void runStereo (StereoDelayLine::Cursor& line, Vec& lastOutput, const Ramps& r,
+                             float* left, float* right, int numSamples) noexcept
 {
     if (line.inStep())
         runLine<Lanes::bothInStep> (line, lastOutput, r, left, right, numSamples);
@@ -49,8 +50,8 @@ BRONTAL_VECTOR_CLONES void runStereo (StereoDelayLine::Cursor& line, Vec& lastOu
         runLine<Lanes::both> (line, lastOutput, r, left, right, numSamples);
 }
 
-BRONTAL_VECTOR_CLONES void runMono (StereoDelayLine::Cursor& line, Vec& lastOutput, const Ramps& r,
-                                    float* left, int numSamples) noexcept
+forcedinline void runMono (StereoDelayLine::Cursor& line, Vec& lastOutput, const Ramps& r,
+                           float* left, int numSamples) noexcept
 {
     runLine<Lanes::left> (line, lastOutput, r, left, nullptr, numSamples);
 }
@@ -149,11 +150,11 @@ void ChorusPedal::process (juce::dsp::AudioBlock<float> block) noexcept
         if (right != nullptr)
         {
             feedbackGain[1].fill (ramps.feedback[1].data(), n);
-            runStereo (cursor, lastOutput, ramps, left, right, n);
+            KernelVersions::run<runStereo> (cursor, lastOutput, ramps, left, right, n);
         }
         else
         {
-            runMono (cursor, lastOutput, ramps, left, n);
+            KernelVersions::run<runMono> (cursor, lastOutput, ramps, left, n);
         }
         line.commit (cursor);
     });

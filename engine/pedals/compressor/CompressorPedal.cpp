@@ -2,6 +2,7 @@
 
 #include "../../dsp/BlockGain.h"
 #include "../../dsp/Decibels.h"
+#include "../../dsp/KernelVersions.h"
 #include "../StereoLanes.h"
 
 namespace
@@ -32,13 +33,13 @@ inline void followEnvelope (Vec& envelope, const Curve& c, const float* left, co
     envelope = y;
 }
 
-BRONTAL_VECTOR_CLONES void followStereo (Vec& envelope, const Curve& c, const float* left, const float* right,
-                                         float* envLeft, float* envRight, int numSamples) noexcept
+forcedinline void followStereo (Vec& envelope, const Curve& c, const float* left, const float* right,
+                                float* envLeft, float* envRight, int numSamples) noexcept
 {
     followEnvelope<true> (envelope, c, left, right, envLeft, envRight, numSamples);
 }
 
-BRONTAL_VECTOR_CLONES void followMono (Vec& envelope, const Curve& c, const float* left, float* envLeft, int numSamples) noexcept
+forcedinline void followMono (Vec& envelope, const Curve& c, const float* left, float* envLeft, int numSamples) noexcept
 {
     followEnvelope<false> (envelope, c, left, nullptr, envLeft, nullptr, numSamples);
 }
@@ -47,7 +48,7 @@ BRONTAL_VECTOR_CLONES void followMono (Vec& envelope, const Curve& c, const floa
 // values at a time are checked before any sample needs the curve. The curve is the C
 // library's powf, one call per sample, as the framework makes it: a vector pow would round
 // differently now and then.
-BRONTAL_VECTOR_CLONES void applyCurve (const Curve& c, const float* env, float* x, int numSamples) noexcept
+forcedinline void applyCurve (const Curve& c, const float* env, float* x, int numSamples) noexcept
 {
     const Vec threshold = SimdMath::splat (c.threshold);
     int i = 0;
@@ -98,14 +99,14 @@ void CompressorPedal::process (juce::dsp::AudioBlock<float> block) noexcept
     {
         if (right != nullptr)
         {
-            followStereo (envelope, curve, left, right, envelopes[0].data(), envelopes[1].data(), n);
-            applyCurve (curve, envelopes[1].data(), right, n);
+            KernelVersions::run<followStereo> (envelope, curve, left, right, envelopes[0].data(), envelopes[1].data(), n);
+            KernelVersions::run<applyCurve> (curve, envelopes[1].data(), right, n);
         }
         else
         {
-            followMono (envelope, curve, left, envelopes[0].data(), n);
+            KernelVersions::run<followMono> (envelope, curve, left, envelopes[0].data(), n);
         }
-        applyCurve (curve, envelopes[0].data(), left, n);
+        KernelVersions::run<applyCurve> (curve, envelopes[0].data(), left, n);
     });
 
     if (const auto numChannels = juce::jmin (block.getNumChannels(), (size_t) 2); numChannels > 0 && ! envelopes[0].empty())

@@ -1,5 +1,7 @@
 #include "DelayPedal.h"
 
+#include "../../dsp/KernelVersions.h"
+
 namespace
 {
 using Vec = SimdMath::Vec;
@@ -28,8 +30,8 @@ inline void runComb (StereoDelayLine::Cursor& line, StereoDelayLine::Delay delay
     }
 }
 
-BRONTAL_VECTOR_CLONES void runStereo (StereoDelayLine::Cursor& line, StereoDelayLine::Delay delay, Gains g,
-                                      float* left, float* right, int numSamples) noexcept
+forcedinline void runStereo (StereoDelayLine::Cursor& line, StereoDelayLine::Delay delay, Gains g,
+                             float* left, float* right, int numSamples) noexcept
 {
     if (line.inStep())
         runComb<Lanes::bothInStep> (line, delay, g, left, right, numSamples);
@@ -37,8 +39,8 @@ BRONTAL_VECTOR_CLONES void runStereo (StereoDelayLine::Cursor& line, StereoDelay
         runComb<Lanes::both> (line, delay, g, left, right, numSamples);
 }
 
-BRONTAL_VECTOR_CLONES void runMono (StereoDelayLine::Cursor& line, StereoDelayLine::Delay delay, Gains g,
-                                    float* left, int numSamples) noexcept
+forcedinline void runMono (StereoDelayLine::Cursor& line, StereoDelayLine::Delay delay, Gains g,
+                           float* left, int numSamples) noexcept
 {
     runComb<Lanes::left> (line, delay, g, left, nullptr, numSamples);
 }
@@ -62,9 +64,9 @@ void DelayPedal::process (juce::dsp::AudioBlock<float> block) noexcept
     const Gains gains { params.feedback, params.mix, 1.0f - params.mix };
 
     if (block.getNumChannels() >= 2)
-        runStereo (cursor, delay, gains, block.getChannelPointer (delayLineLeft), block.getChannelPointer (delayLineRight),
+        KernelVersions::run<runStereo> (cursor, delay, gains, block.getChannelPointer (delayLineLeft), block.getChannelPointer (delayLineRight),
                    numSamples);
     else
-        runMono (cursor, delay, gains, block.getChannelPointer (delayLineLeft), numSamples);
+        KernelVersions::run<runMono> (cursor, delay, gains, block.getChannelPointer (delayLineLeft), numSamples);
     delayLines.commit (cursor);
 }

@@ -1,0 +1,1 @@
+/* Empty: shim.h defines what the glibc math files use of it. */
