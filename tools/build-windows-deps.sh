@@ -119,6 +119,11 @@ sed -i 's|^Cflags: \(.*\)|Cflags: \1 -DFLAC__NO_DLL|' "$staging/lib/pkgconfig/fl
 grep -q FLAC__NO_DLL "$staging/lib/pkgconfig/flac.pc"
 
 cp versions.txt "$staging/versions.txt"
+# The libraries are linked into the programs: their licences go with the Windows packages.
+for s in "${sources[@]}"; do
+    mkdir -p "$staging/share/licenses/$s"
+    cp "$(srcdir "$s")/debian/copyright" "$staging/share/licenses/$s/copyright"
+done
 rm -f "$staging"/lib/*.la
 rm -rf "$prefix"
 mv "$staging" "$prefix"

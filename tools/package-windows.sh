@@ -31,6 +31,29 @@ cp "$artefacts/Standalone/Brontal.exe" "$win/tools/brontal-render.exe" "$top/"
 cp -r "$artefacts/VST3/Brontal.vst3" "$top/"
 # Windows line ends, for any Notepad.
 sed 's/\r*$/\r/' "$source/COPYING" >"$top/COPYING.txt"
+
+# The programs link the framework and, statically, the codecs, FFTW, glibc's float math, zlib and
+# the MinGW-w64 runtime: their copyright notices and licences go with them.
+deps=$(sed -n 's/^BRONTAL_WINDOWS_DEPS:[A-Z]*=//p' "$win/CMakeCache.txt")
+[ -d "$deps/share/licenses" ] || fail "$deps holds no licences (made by an older tools/build-windows-deps.sh: run tools/build-windows.sh)"
+notice() { # title, file
+    printf '\n%s\n%s\n\n' "$1" "$(printf '%*s' ${#1} '' | tr ' ' =)"
+    cat "$2"
+}
+{
+    echo "Brontal $version for Windows: the code of others it carries"
+    echo
+    echo "Brontal itself is free software under the GNU General Public License, version 3 or"
+    echo "later (COPYING.txt, which is also the text meant where the notices below name GPL-3)."
+    echo "Its programs carry the parts of JUCE and of the plug-in interfaces listed first, and"
+    echo "are linked with the libraries after them, each built from its Debian source package."
+    notice "JUCE and the plug-in interfaces" "$source/packaging/debian/copyright"
+    while read -r built; do
+        notice "${built%%_*} ${built#*_} (Debian source package)" "$deps/share/licenses/${built%%_*}/copyright"
+    done <"$deps/versions.txt"
+    notice "zlib (Debian's libz-mingw-w64-dev)" /usr/share/doc/libz-mingw-w64-dev/copyright
+    notice "MinGW-w64 runtime (Debian's mingw-w64-x86-64-dev)" /usr/share/doc/mingw-w64-x86-64-dev/copyright
+} | sed 's/\r*$/\r/' >"$top/THIRD-PARTY-NOTICES.txt"
 sed "s/@VERSION@/$version/g; s/\r*\$/\r/" "$source/packaging/windows/README.txt" >"$top/README.txt"
 
 makensis -V2 -DVERSION="$version" -DFILES="$top" -DBUILD_DIR="$win" -DLICENCE="$top/COPYING.txt" \

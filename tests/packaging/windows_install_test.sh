@@ -101,12 +101,22 @@ install() { # log name
 }
 
 # Every file where it belongs, the same bytes as built, nothing in the 32-bit folders.
+# The notices have a section, titled by its name, for everything linked into the programs.
+check_notices() { # file
+    local lib
+    [ -f "$1" ] || fail "no $(basename "$1")"
+    for lib in JUCE libogg libvorbis flac libpng1.6 libjpeg-turbo fftw3 glibc zlib MinGW-w64; do
+        grep -q "^$lib " "$1" || fail "$(basename "$1") has no notice for $lib"
+    done
+}
+
 check_files() {
     local dir vst3
     dir=$(unix_path "$install_dir") vst3=$(unix_path "$vst3_dir")
     cmp -s "$built_app" "$dir/Brontal.exe" || fail "$install_dir\\Brontal.exe is missing or not the built one"
     cmp -s "$built_render" "$dir/brontal-render.exe" || fail "$install_dir\\brontal-render.exe is missing or not the built one"
     diff -q <(tr -d '\r' <"$here/../../COPYING") <(tr -d '\r' <"$dir/COPYING.txt") >/dev/null 2>&1 || fail "$install_dir\\COPYING.txt is missing or not the licence"
+    check_notices "$dir/THIRD-PARTY-NOTICES.txt"
     [ -f "$dir/uninstall.exe" ] || fail "no $install_dir\\uninstall.exe"
     diff -r "$built_vst3" "$vst3" >/dev/null || fail "$vst3_dir differs from the built bundle: $(diff -rq "$built_vst3" "$vst3" | head -1)"
     local x86=$WINEPREFIX/drive_c/"Program Files (x86)"
@@ -226,7 +236,7 @@ uninstall() {
 portable() {
     local names top=Brontal-$version-win64
     names=$(unzip -Z1 "$zip" | LC_ALL=C sort | grep -v '/$')
-    [ "$names" = "$( (printf '%s\n' Brontal.exe brontal-render.exe COPYING.txt README.txt
+    [ "$names" = "$( (printf '%s\n' Brontal.exe brontal-render.exe COPYING.txt README.txt THIRD-PARTY-NOTICES.txt
                       cd "$built_vst3/.." && find Brontal.vst3 -type f) | sed "s|^|$top/|" | LC_ALL=C sort)" ] \
         || fail "the zip holds: $(tr '\n' ' ' <<<"$names")"
     local folder="C:\\Portable apps" dest
@@ -235,6 +245,7 @@ portable() {
     unzip -q "$zip" -d "$dest" || fail "could not unzip $zip"
     cmp -s "$built_app" "$dest/$top/Brontal.exe" && cmp -s "$built_render" "$dest/$top/brontal-render.exe" \
         && diff -r "$built_vst3" "$dest/$top/Brontal.vst3" >/dev/null || fail "the zip's programs are not the built ones"
+    check_notices "$dest/$top/THIRD-PARTY-NOTICES.txt"
     grep -q "C:\\\\Program Files\\\\Common Files\\\\VST3" "$dest/$top/README.txt" || fail "README.txt does not say where the VST3 goes"
     "$standalone" "$folder\\$top\\Brontal.exe" "$probe" "$logs/portable.png" >"$logs/portable-app.log" 2>&1 \
         || fail "the app from the zip: $(grep -m1 FAIL "$logs/portable-app.log" || tail -1 "$logs/portable-app.log")"
