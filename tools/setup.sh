@@ -38,8 +38,8 @@ if ((tests)); then
         # rest: a deb-src entry and the static libraries built from Debian's sources)
         g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix libz-mingw-w64-dev googletest
         dpkg-dev make autoconf automake libtool nasm icoutils wine wine64 python3-pefile
-        # the release packages and their install tests
-        lintian nsis zip unzip mmdebstrap
+        # the release packages and their install tests (mount: a minimal system may lack it)
+        lintian nsis zip unzip mmdebstrap mount
     )
 fi
 
