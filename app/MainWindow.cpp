@@ -1,6 +1,8 @@
 #include "MainWindow.h"
 
 #include "AtomicFile.h"
+#include "RegularFile.h"
+#include "StateBlock.h"
 
 namespace
 {
@@ -71,6 +73,8 @@ void MainWindow::buttonClicked (juce::Button*)
                                 return;
                             if (result == 2)
                                 window->saveStateToChosenFile();
+                            else if (result == 3)
+                                window->loadStateFromChosenFile();
                             else
                                 window->handleMenuResult (result);
                         }, this));
@@ -98,5 +102,35 @@ void MainWindow::saveStateToChosenFile()
         if (! AtomicFile::write (chooser.getResult(), data))
             juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::WarningIcon, TRANS ("Error whilst saving"),
                                                     TRANS ("Couldn't write to the specified file!"));
+    });
+}
+
+void MainWindow::loadStateFromChosenFile()
+{
+    auto* holder = getPluginHolder();
+    stateChooser = std::make_unique<juce::FileChooser> (TRANS ("Load a saved state"), holder->getLastFile(),
+                                                        juce::StandalonePluginHolder::getFilePatterns ({}));
+
+    stateChooser->launchAsync (juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles,
+                               [holder] (const juce::FileChooser& chooser)
+    {
+        const auto file = chooser.getResult();
+        if (file == juce::File())
+            return;
+
+        holder->setLastFile (chooser);
+
+        // A FIFO would block this thread and /dev/zero never ends; a refused state changes nothing.
+        const auto bytes = RegularFile::read (file, StateBlock::maxBytes + 9);
+        auto why = bytes.data ? StateBlock::whyUnreadable (bytes.data->getData(), (int) bytes.data->getSize())
+                              : bytes.whyNot;
+        if (why.isEmpty())
+        {
+            holder->processor->setStateInformation (bytes.data->getData(), (int) bytes.data->getSize());
+            return;
+        }
+
+        juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::WarningIcon, TRANS ("Error whilst loading"),
+                                                "\"" + file.getFileName() + "\" was not loaded: " + why + ".");
     });
 }

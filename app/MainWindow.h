@@ -4,7 +4,8 @@
 #include <juce_audio_plugin_client/Standalone/juce_StandaloneFilterWindow.h>
 
 // The framework's standalone window with its Options menu unchanged, except that "Save current
-// state..." replaces the chosen file only once the whole state is written. It also remembers the
+// state..." replaces the chosen file only once the whole state is written, and "Load a saved
+// state..." opens only a regular file of a state's size and says why it refuses one. It also remembers the
 // editor's size in the settings file ("windowWidth", "windowHeight"), beside the position the
 // framework keeps.
 class MainWindow : public juce::StandaloneFilterWindow
@@ -20,6 +21,7 @@ public:
 private:
     void buttonClicked (juce::Button*) override;
     void saveStateToChosenFile();
+    void loadStateFromChosenFile();
     juce::AudioProcessorEditor* getEditor() const;
 
     std::unique_ptr<juce::FileChooser> stateChooser;

@@ -6,11 +6,13 @@
 
 #include "AppIdentity.h"
 #include "MainWindow.h"
-#include "StateBlock.h"
+#include "SettingsFile.h"
 
 namespace
 {
-class BrontalApplication : public juce::JUCEApplication
+class BrontalApplication : public juce::JUCEApplication,
+                           private juce::ChangeListener,
+                           private juce::Timer
 {
 public:
     BrontalApplication()
@@ -24,8 +26,16 @@ public:
        #else
         options.folderName = "";
        #endif
-        appProperties.setStorageParameters (options);
-        setAsideUnreadableSettings (options.getDefaultFile());
+
+        // Checked before the framework reads it; saved by us (see saveSettings), a few
+        // seconds after each change as the framework would, and at the end.
+        auto prepared = SettingsFile::prepare (options.getDefaultFile());
+        options.millisecondsBeforeSaving = -1;
+        options.doNotSave = ! prepared.writable;
+        settings = std::make_unique<juce::PropertiesFile> (prepared.file, options);
+        settingsProblem = prepared.problem;
+        settingsWritable = prepared.writable;
+        settings->addChangeListener (this);
     }
 
     const juce::String getApplicationName() override { return AppIdentity::name; }
@@ -45,7 +55,6 @@ public:
             return;
         }
 
-        auto* settings = appProperties.getUserSettings();
         const bool muteWasSaved = settings->containsKey ("shouldMuteInput");
 
         // A guitar is one signal on the first input. On a first start only that input is
@@ -59,7 +68,7 @@ public:
         mainWindow = std::make_unique<MainWindow> (
             getApplicationName(),
             juce::LookAndFeel::getDefaultLookAndFeel().findColour (juce::ResizableWindow::backgroundColourId),
-            settings, false, juce::String(), audioWasSetUp ? nullptr : &guitarOnFirstInput,
+            settings.get(), false, juce::String(), audioWasSetUp ? nullptr : &guitarOnFirstInput,
             juce::Array<juce::StandalonePluginHolder::PluginInOuts>());
 
         if (! muteWasSaved)
@@ -77,12 +86,17 @@ public:
 
         AppIdentity::applyWindowIcon (*mainWindow);
         mainWindow->setVisible (true);
+
+        if (settingsProblem.isNotEmpty())
+            juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::WarningIcon, "Settings not loaded",
+                                                    settingsProblem, "OK", mainWindow.get());
     }
 
     void shutdown() override
     {
         mainWindow = nullptr;
-        appProperties.saveIfNeeded();
+        stopTimer();
+        saveSettings();
     }
 
     void systemRequestedQuit() override
@@ -117,24 +131,24 @@ private:
             juce::jlimit (area.getY(), juce::jmax (area.getY(), area.getBottom() - window.getHeight()), window.getY()));
     }
 
-    // The framework's XML reader overruns its buffers on text that is not UTF-8 and loops for
-    // ever on a processing instruction followed by text inside an element. A settings file
-    // like that is moved aside, kept for the user, and the app starts with defaults.
-    static void setAsideUnreadableSettings (const juce::File& file)
+    void changeListenerCallback (juce::ChangeBroadcaster*) override { startTimer (3000); }
+
+    void timerCallback() override
     {
-        juce::MemoryBlock data;
-        if (! file.existsAsFile() || ! file.loadFileAsData (data))
-            return;
-
-        const auto* text = static_cast<const char*> (data.getData());
-        if (StateBlock::isWellFormedUtf8 (text, data.getSize())
-            && ! StateBlock::hasProcessingInstructionInside (text, data.getSize()))
-            return;
-
-        file.moveFileTo (file.getSiblingFile (file.getFileName() + ".unreadable"));
+        stopTimer();
+        saveSettings();
     }
 
-    juce::ApplicationProperties appProperties;
+    void saveSettings()
+    {
+        if (settingsWritable && ! SettingsFile::save (*settings))
+            std::fprintf (stderr, "Brontal: could not save the settings to %s\n",
+                          settings->getFile().getFullPathName().toRawUTF8());
+    }
+
+    std::unique_ptr<juce::PropertiesFile> settings;
+    juce::String settingsProblem;
+    bool settingsWritable = true;
     std::unique_ptr<MainWindow> mainWindow;
 };
 } // namespace

@@ -390,7 +390,8 @@ void VirtualAmplifierEditor::timerCallback()
     {
         shownResponsePath = path;
         cabinetSelector.setTooltip (path.isEmpty() ? juce::String()
-                                                   : "Custom IR: " + juce::File (path).getFileName());
+                                                   : "Custom IR: " + path.fromLastOccurrenceOf ("/", false, false)
+                                                                                .fromLastOccurrenceOf ("\\", false, false));
     }
 
     // A restored state whose response could not be loaded again (a host session, the app's start).
@@ -402,8 +403,10 @@ void VirtualAmplifierEditor::timerCallback()
 void VirtualAmplifierEditor::chooseImpulseResponse()
 {
     // Start where the last response came from; its path is saved with the state.
-    const auto lastResponse = juce::File (processor.getCustomImpulseResponsePath());
-    const auto folder = lastResponse.getParentDirectory().isDirectory() && lastResponse.getFullPathName().isNotEmpty()
+    // A path stored by another system is kept as it came, and is no folder here.
+    const auto lastPath = processor.getCustomImpulseResponsePath();
+    const auto lastResponse = juce::File::isAbsolutePath (lastPath) ? juce::File (lastPath) : juce::File();
+    const auto folder = lastResponse != juce::File() && lastResponse.getParentDirectory().isDirectory()
                             ? lastResponse.getParentDirectory()
                             : juce::File::getSpecialLocation (juce::File::userHomeDirectory);
 

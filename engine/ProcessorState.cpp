@@ -63,25 +63,28 @@ void VirtualAmplifierProcessor::setStateInformation (const void* data, int sizeI
                 onOff->setValueNotifyingHost (exact);
 
     if (xml->hasAttribute (customResponseProperty.toString()))
-        restoreCustomImpulseResponse (juce::File (xml->getStringAttribute (customResponseProperty.toString())));
+        restoreCustomImpulseResponse (xml->getStringAttribute (customResponseProperty.toString()));
 }
 
-void VirtualAmplifierProcessor::restoreCustomImpulseResponse (const juce::File& file)
+void VirtualAmplifierProcessor::restoreCustomImpulseResponse (const juce::String& storedPath)
 {
+    // The path is kept as it was stored, whatever system wrote it: a relative path or one
+    // written the Windows way on Linux would otherwise gain the working folder in front of it.
+    // Only a full path of this system is opened; anything else is simply missing here.
+    const bool resolvable = juce::File::isAbsolutePath (storedPath) && ! storedPath.startsWithChar ('~');
     const int cabinet = getCabinetIndex();
-    const auto result = loadCustomImpulseResponse (file);
+    const auto result = resolvable ? loadCustomImpulseResponse (juce::File (storedPath))
+                                   : juce::Result::fail ("it is not a full path on this system");
 
     if (result.wasOk())
-    {
         setCabinetIndex (cabinet); // the state's own choice, which may be a built-in voicing
-        return;
-    }
 
     // The rig keeps its choice and the path, so that saving it again loses nothing: the file
     // may come back (a drive plugged in later). Until then "Custom IR" plays a built-in voicing.
     const juce::ScopedLock lock (customResponseLock);
-    customResponsePath = file.getFullPathName();
-    restoreProblem = "The impulse response \"" + file.getFullPathName() + "\" could not be loaded again: "
+    customResponsePath = storedPath;
+    if (result.failed())
+        restoreProblem = "The impulse response \"" + storedPath + "\" could not be loaded again: "
                      + result.getErrorMessage() + ".";
 }
 

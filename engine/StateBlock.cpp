@@ -1,61 +1,71 @@
 #include "StateBlock.h"
 
-#include <juce_audio_processors/juce_audio_processors.h>
+#include "XmlText.h"
 
-#include <string_view>
+#include <juce_audio_processors/juce_audio_processors.h>
 
 namespace StateBlock
 {
-bool isWellFormedUtf8 (const void* data, size_t size) noexcept
+namespace
 {
-    const auto* bytes = static_cast<const juce::uint8*> (data);
-
-    for (size_t i = 0; i < size;)
-    {
-        const auto lead = bytes[i++];
-        const int extra = lead < 0x80 ? 0 : (lead & 0xe0) == 0xc0 ? 1 : (lead & 0xf0) == 0xe0 ? 2
-                        : (lead & 0xf8) == 0xf0 ? 3 : -1;
-        if (extra < 0 || (size_t) extra > size - i)
-            return false;
-
-        for (int k = 0; k < extra; ++k)
-            if ((bytes[i++] & 0xc0) != 0x80)
-                return false;
-    }
-    return true;
+constexpr XmlText::Limits stateLimits { maxBytes, 8, 4096 };
+constexpr juce::uint32 magic = 0x21324356; // what copyXmlToBinary writes first
 }
 
-bool hasProcessingInstructionInside (const char* text, size_t size) noexcept
-{
-    const std::string_view view (text, size);
-    size_t from = 0;
-
-    // The leading declaration is the one processing instruction a state block has.
-    if (view.substr (0, 5) == "<?xml")
-    {
-        const auto end = view.find ("?>");
-        if (end == std::string_view::npos)
-            return true;
-        from = end + 2;
-    }
-    return view.find ("<?", from) != std::string_view::npos;
-}
-
-std::unique_ptr<juce::XmlElement> parse (const void* data, int sizeInBytes)
+juce::String whyUnreadable (const void* data, int sizeInBytes)
 {
     if (data == nullptr || sizeInBytes <= 8)
-        return {};
+        return "it is too short to be a saved state";
+    if ((size_t) sizeInBytes > maxBytes + 9)
+        return "it is larger than " + juce::String ((int) (maxBytes >> 10)) + " KB";
+    if (juce::ByteOrder::littleEndianInt (data) != magic)
+        return "it is not a saved state";
 
     // Only the text getXmlFromBinary would read: from byte 8, the stated length at most.
     const auto statedLength = (int) juce::ByteOrder::littleEndianInt (juce::addBytesToPointer (data, 4));
     const auto textLength = juce::jmin (sizeInBytes - 8, statedLength);
-    if (textLength > 0)
-    {
-        const auto* text = static_cast<const char*> (juce::addBytesToPointer (data, 8));
-        if (! isWellFormedUtf8 (text, (size_t) textLength) || hasProcessingInstructionInside (text, (size_t) textLength))
-            return {};
-    }
+    if (textLength <= 0)
+        return "it holds no settings";
 
+    const auto* text = static_cast<const char*> (juce::addBytesToPointer (data, 8));
+    return XmlText::whyUntrusted (text, (size_t) textLength, stateLimits);
+}
+
+std::unique_ptr<juce::XmlElement> parse (const void* data, int sizeInBytes)
+{
+    if (whyUnreadable (data, sizeInBytes).isNotEmpty())
+        return {};
     return juce::AudioProcessor::getXmlFromBinary (data, sizeInBytes);
+}
+
+std::optional<juce::MemoryBlock> fromBase64 (const char* text, size_t length)
+{
+    if (text == nullptr)
+        return std::nullopt;
+    while (length > 0 && text[length - 1] == '\0')
+        --length;
+
+    size_t count = 0, digits = 0;
+    for (; digits < length && text[digits] >= '0' && text[digits] <= '9'; ++digits)
+    {
+        count = count * 10 + (size_t) (text[digits] - '0');
+        if (count > maxBytes)
+            return std::nullopt;
+    }
+    if (digits == 0 || digits >= length || text[digits] != '.')
+        return std::nullopt;
+
+    // Each character carries six bits; the framework's encoder writes no more than it needs.
+    if (length - digits - 1 > (count * 8 + 5) / 6 + 16)
+        return std::nullopt;
+    for (size_t i = digits + 1; i < length; ++i)
+        if (const char c = text[i]; ! ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9')
+                                       || c == '+' || c == '.'))
+            return std::nullopt;
+
+    juce::MemoryBlock block;
+    if (! block.fromBase64Encoding (juce::String::fromUTF8 (text, (int) length)) || block.getSize() != count)
+        return std::nullopt;
+    return block;
 }
 } // namespace StateBlock

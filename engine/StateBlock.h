@@ -3,21 +3,26 @@
 #include <juce_core/juce_core.h>
 
 #include <memory>
+#include <optional>
 
-// The saved state block (magic number, length, UTF-8 XML, zero byte) read defensively. The
-// framework's getXmlFromBinary trusts the text to be UTF-8: a lead byte whose continuation
-// bytes are missing makes its string and XML code read and write past their buffers.
+// The saved state block (magic number, length, UTF-8 XML, zero byte) read defensively, from
+// hosts, files and the framework's text form alike. Nothing reaches the framework's XML parser
+// or Base64 decoder before it is checked here.
 namespace StateBlock
 {
-    // Every byte sequence well-formed: 1 to 4 bytes, continuation bytes where the lead byte
-    // says, none past the end. Zero bytes count as characters.
-    bool isWellFormedUtf8 (const void* data, size_t size) noexcept;
+    // A state is about 2 KB, with a file path or two: anything near this is not one.
+    inline constexpr size_t maxBytes = 1 << 20;
 
-    // A processing instruction ("<?...?>") after the leading declaration. The framework's
-    // parser loops for ever on one that is followed by text inside an element.
-    bool hasProcessingInstructionInside (const char* text, size_t size) noexcept;
-
-    // The block's XML, or nothing when getXmlFromBinary would yield nothing, the text is not
-    // well-formed UTF-8 or it holds a processing instruction past the declaration.
+    // The block's XML, or nothing when getXmlFromBinary would yield nothing or the text is
+    // untrusted (see XmlText; a state nests two levels deep).
     std::unique_ptr<juce::XmlElement> parse (const void* data, int sizeInBytes);
+
+    // Why the block is refused, in words for the user ("it declares a document type"), or
+    // empty when parse() would read it.
+    juce::String whyUnreadable (const void* data, int sizeInBytes);
+
+    // The framework's text form of a block ("N." then the bytes in its own Base64 alphabet),
+    // decoded only when N is a plain count up to maxBytes: its decoder sizes the block by
+    // whatever N says ("-1." asks for all of memory). A trailing zero byte is allowed.
+    std::optional<juce::MemoryBlock> fromBase64 (const char* text, size_t length);
 }

@@ -88,7 +88,7 @@ public:
 
 private:
     ParameterValues currentValues() const noexcept;
-    void restoreCustomImpulseResponse (const juce::File& file);
+    void restoreCustomImpulseResponse (const juce::String& storedPath);
     void processBypassed (juce::AudioBuffer<float>& buffer);
     void spreadInputOverOutputs (juce::AudioBuffer<float>& buffer) noexcept;
     void processGuarded (juce::AudioBuffer<float>& buffer, int numChannels);

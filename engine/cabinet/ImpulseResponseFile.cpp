@@ -1,41 +1,37 @@
 #include "ImpulseResponseFile.h"
 
 #include "../AudioFileHeader.h"
+#include "../AudioFileReader.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
-
-#include <filesystem>
 
 namespace ImpulseResponseFile
 {
 std::optional<Response> read (const juce::File& file, juce::String* whyNot)
 {
-    auto refuse = [whyNot] (const char* reason) -> std::optional<Response>
+    auto refuse = [whyNot] (const juce::String& reason) -> std::optional<Response>
     {
         if (whyNot != nullptr)
             *whyNot = reason;
         return std::nullopt;
     };
 
-    // A pipe would block the message thread and a device never ends.
-    if (std::error_code error; ! std::filesystem::is_regular_file (file.getFullPathName().toStdString(), error))
-        return refuse ("it is not a regular file");
-
-    juce::AudioFormatManager formats;
-    formats.registerBasicFormats();
-    const std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (file));
+    // At most this much is ever used; a compressed file is not decoded further to count it.
+    const auto framesNeeded = (juce::int64) (maxSeconds * AudioFileHeader::maxSampleRate);
+    auto opened = AudioFileReader::open (file, framesNeeded);
+    const auto& reader = opened.reader;
 
     if (reader == nullptr)
-        return refuse ("it is not an audio file that can be decoded (WAV, AIFF, FLAC or Ogg)");
+        return refuse (opened.whyNot);
     if (reader->numChannels < 1 || reader->numChannels > AudioFileHeader::maxChannels)
         return refuse ("its header claims no channels or more than 64");
     if (! AudioFileHeader::isPlausible (*reader))
         return refuse ("its sample rate is outside 8 kHz to 768 kHz");
-    if (reader->lengthInSamples < 1)
+    if (opened.decodedLength < 1)
         return refuse ("it holds no samples");
 
     // The header's length is only a claim: cap it before sizing anything by it.
-    const auto length = (int) juce::jmin (reader->lengthInSamples, (juce::int64) (maxSeconds * reader->sampleRate));
+    const auto length = (int) juce::jmin (opened.decodedLength, (juce::int64) (maxSeconds * reader->sampleRate));
     const int channels = juce::jmin (2, (int) reader->numChannels);
 
     Response response;

@@ -4,6 +4,7 @@
 #include "AtomicFile.h"
 #include "OfflineRenderer.h"
 #include "StateBlock.h"
+#include "XmlText.h"
 #include "cabinet/ImpulseResponseFile.h"
 
 #include <csignal>
@@ -340,7 +341,7 @@ TEST (BadFiles, StateBlocksWithBrokenUtf8AreIgnored)
         { "five-byte lead", "\xf8\x88\x80\x80\x80", false },
     };
     for (const auto& t : texts)
-        EXPECT_EQ (StateBlock::isWellFormedUtf8 (t.bytes.data(), t.bytes.size()), t.wellFormed) << t.name;
+        EXPECT_EQ (XmlText::isWellFormedUtf8 (t.bytes.data(), t.bytes.size()), t.wellFormed) << t.name;
 
     VirtualAmplifierProcessor source;
     setParam (source, ParamIDs::drive, 3.5f);
