@@ -71,9 +71,10 @@ juce::String whyUnusable (const juce::MemoryBlock& data)
 // Moves `what` aside under a name of its own, so that nothing the user had is lost.
 juce::File setAside (const juce::File& what)
 {
+    // An earlier one kept aside stays too: "<name>.unreadable", then "<name>.unreadable-2" and on.
     auto aside = what.getSiblingFile (what.getFileName() + ".unreadable");
-    if (aside.exists() || aside.isSymbolicLink())
-        aside = aside.getNonexistentSibling();
+    for (int n = 2; (aside.exists() || aside.isSymbolicLink()) && n < 1000; ++n)
+        aside = what.getSiblingFile (what.getFileName() + ".unreadable-" + juce::String (n));
     std::error_code error;
     std::filesystem::rename (pathOf (what), pathOf (aside), error);
     return error ? juce::File() : aside;

@@ -55,8 +55,8 @@ std::optional<juce::MemoryBlock> fromBase64 (const char* text, size_t length)
     if (digits == 0 || digits >= length || text[digits] != '.')
         return std::nullopt;
 
-    // Each character carries six bits; the framework's encoder writes no more than it needs.
-    if (length - digits - 1 > (count * 8 + 5) / 6 + 16)
+    // Each character carries six bits; the framework's encoder writes exactly as many as needed.
+    if (length - digits - 1 != (count * 8 + 5) / 6)
         return std::nullopt;
     for (size_t i = digits + 1; i < length; ++i)
         if (const char c = text[i]; ! ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9')
