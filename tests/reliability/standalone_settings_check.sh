@@ -44,13 +44,23 @@ settings_with_state() {
 # run CASE EXPECTED_DRIVE: HOME must be prepared; starts, closes, checks.
 run() {
     local expected=$1 settings="$HOME/.config/Brontal.settings" pid window code
-    "$app" > "$HOME/app.log" 2>&1 &
+    # Under an address-space limit: a file that makes the app eat memory fails here, not the machine.
+    ( ulimit -v 4000000; exec "$app" ) > "$HOME/app.log" 2>&1 &
     pid=$!
     window=$(timeout 30 xdotool search --sync --onlyvisible --name '^Brontal$' 2> /dev/null | head -1)
     if [ -z "$window" ]; then
         fail "no window within 30 s"; kill -9 $pid 2> /dev/null; wait $pid 2> /dev/null; return
     fi
     sleep 2
+    # The one message about an unreadable settings file: noted, then answered as a user would.
+    local alert
+    alert=$(xdotool search --onlyvisible --name '^Settings not loaded$' 2> /dev/null | head -1)
+    : > "$HOME/windows.txt"
+    if [ -n "$alert" ]; then
+        echo "Settings not loaded" > "$HOME/windows.txt"
+        xdotool key --window "$alert" Return 2> /dev/null
+        sleep 1
+    fi
     local width
     width=$(xdotool getwindowgeometry "$window" | sed -n 's/.*Geometry: \([0-9]*\)x.*/\1/p')
     xdotool mousemove --window "$window" $((width - 20)) 14 click 1
@@ -132,6 +142,58 @@ new_home settings-parser-loop
 printf '<?xml version="1.0" encoding="UTF-8"?>\n<PROPERTIES><?x?>text</PROPERTIES>\n' > "$HOME/.config/Brontal.settings"
 run 10.0
 [ -f "$HOME/.config/Brontal.settings.unreadable" ] || fail "the unreadable file was not kept aside"
+
+# Files that crashed, hung or ate memory at every start: each is kept aside byte for byte, the
+# app starts with defaults and says so once.
+kept_aside() {
+    local original=$1
+    cmp -s "$original" "$HOME/.config/Brontal.settings.unreadable" || fail "the unreadable file was not kept whole"
+    grep -q "Settings not loaded" "$HOME/windows.txt" 2> /dev/null || fail "the user was not told"
+}
+hostile_settings() {
+    python3 - "$1" "$2" << 'PY'
+import sys
+kind, out = sys.argv[1], sys.argv[2]
+head = '<?xml version="1.0" encoding="UTF-8"?>\n'
+if kind == 'entity':
+    text = head + '<!DOCTYPE PROPERTIES [<!ENTITY a "x&a;">]><PROPERTIES><VALUE name="windowX" val="&a;"/></PROPERTIES>\n'
+elif kind == 'nesting':
+    text = head + '<PROPERTIES>' + '<a>' * 40000 + '</PROPERTIES>\n'
+elif kind == 'keys':
+    text = head + '<PROPERTIES>\n' + ''.join('  <VALUE name="k%d" val="1"/>\n' % i for i in range(80000)) + '</PROPERTIES>\n'
+elif kind == 'base64-size':
+    text = head + '<PROPERTIES>\n  <VALUE name="filterState" val="-1.' + 'A' * 100 + '"/>\n</PROPERTIES>\n'
+open(out, 'w').write(text)
+PY
+}
+for kind in entity nesting keys base64-size; do
+    new_home "settings-$kind"
+    hostile_settings "$kind" "$work/$kind.settings"
+    cp "$work/$kind.settings" "$HOME/.config/Brontal.settings"
+    run 10.0
+    kept_aside "$work/$kind.settings"
+done
+
+new_home settings-fifo
+mkfifo "$HOME/.config/Brontal.settings"
+run 10.0
+[ -p "$HOME/.config/Brontal.settings.unreadable" ] || fail "the FIFO was not kept aside"
+
+new_home settings-link-to-dev-zero
+ln -s /dev/zero "$HOME/.config/Brontal.settings"
+run 10.0
+[ -L "$HOME/.config/Brontal.settings.unreadable" ] || fail "the link was not kept aside"
+
+# A dotfiles set-up: the link stays a link, and the file it names keeps its mode.
+new_home settings-link-to-dotfiles
+mkdir -p "$HOME/dotfiles"
+state_with_drive 3.5 > "$state_file"
+settings_with_state "$(b64 encode "$state_file")" > "$HOME/dotfiles/Brontal.settings"
+chmod 600 "$HOME/dotfiles/Brontal.settings"
+ln -s ../dotfiles/Brontal.settings "$HOME/.config/Brontal.settings"
+run 3.5
+[ -L "$HOME/.config/Brontal.settings" ] || fail "the link was replaced by a file"
+[ "$(stat -c %a "$HOME/dotfiles/Brontal.settings")" = 600 ] || fail "mode is $(stat -c %a "$HOME/dotfiles/Brontal.settings"), not 600"
 
 new_home settings-path-is-a-directory
 mkdir "$HOME/.config/Brontal.settings"
