@@ -29,7 +29,7 @@ if ((tests)); then
     packages+=(
         libgtest-dev
         # running headless and the app's end-to-end test
-        xvfb xauth jackd2 jack-tools xdotool imagemagick sox lilv-utils libxml2-utils
+        xvfb xauth jackd2 jack-tools xdotool imagemagick sox lilv-utils libxml2-utils jalv
         # the installation test checks the desktop entry
         desktop-file-utils
         # sanitizer and fuzzing builds
