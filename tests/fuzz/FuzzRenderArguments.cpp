@@ -1,8 +1,9 @@
 // brontal-render's argument parsing on arbitrary argument lists (NUL-separated), and the
-// render itself whenever everything it would write stays inside the scratch folder.
+// render (or the batch) itself whenever everything it would write stays inside the scratch
+// folder.
 #include "FuzzSupport.h"
 
-#include "OfflineRenderer.h"
+#include "BatchRenderer.h"
 
 namespace
 {
@@ -24,10 +25,35 @@ const juce::File& sandbox()
     return dir;
 }
 
+// Whether writing `f` lands in the sandbox, links and ".." followed, and spares the files the
+// arguments may name. Only absolute paths qualify: File::isAChildOf recurses for ever on a
+// path that stays relative ("~name" when there is no such user).
 bool insideSandbox (const juce::File& f)
 {
-    const auto name = f.getFileName();
-    return f.isAChildOf (sandbox()) && name != "in.wav" && name != "ir.wav" && name != "saved.state";
+    if (! f.getFullPathName().startsWithChar ('/'))
+        return false;
+    static const auto root = whereWritten (sandbox()).getFullPathName() + "/";
+    const auto written = whereWritten (f);
+    const auto name = written.getFileName();
+    return written.getFullPathName().startsWith (root) && name != "in.wav" && name != "ir.wav" && name != "saved.state";
+}
+
+bool writesOnlyScratch (const RenderOptions& o)
+{
+    if (o.saveStateTo && ! insideSandbox (*o.saveStateTo))
+        return false;
+    switch (o.mode)
+    {
+        case RenderOptions::Mode::saveStateOnly: return true;
+        case RenderOptions::Mode::render:        return insideSandbox (o.output);
+        case RenderOptions::Mode::batch:
+            for (const auto& input : o.inputs)
+                if (! insideSandbox (batchOutputFor (o.outputFolder, input)))
+                    return false;
+            return true;
+        case RenderOptions::Mode::listParameters: return false;
+    }
+    return false;
 }
 } // namespace
 
@@ -83,16 +109,29 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
     if (o.mode == RenderOptions::Mode::listParameters)
         return 0;
 
-    const bool writesOnlyScratch = (o.mode == RenderOptions::Mode::saveStateOnly || insideSandbox (o.output))
-                                   && (! o.saveStateTo || insideSandbox (*o.saveStateTo));
-    if (! writesOnlyScratch)
+    if (! writesOnlyScratch (o))
         return 0;
 
     auto options = o;
     options.appendTail = false;
-    const auto outcome = runRenderer (options, {});
-    if (! outcome.ok && outcome.error.isEmpty())
+    if (o.mode == RenderOptions::Mode::batch)
+    {
+        if (const auto shared = applySharedSettings (options); ! shared.ok)
+        {
+            if (shared.error.isEmpty())
+                fuzz::fail ("a failed batch needs a message");
+        }
+        else
+        {
+            for (const auto& outcome : renderBatch (options, {}))
+                if (! outcome.ok && outcome.error.isEmpty())
+                    fuzz::fail ("a failed render needs a message");
+        }
+    }
+    else if (const auto outcome = runRenderer (options, {}); ! outcome.ok && outcome.error.isEmpty())
+    {
         fuzz::fail ("a failed render needs a message");
+    }
 
     for (const auto& f : sandbox().findChildFiles (juce::File::findFilesAndDirectories, false))
         if (insideSandbox (f))

@@ -25,6 +25,14 @@ RenderOutcome renderOne (const RenderOptions& shared, int index, const std::func
         problem.isNotEmpty())
         return { false, problem };
 
+    // An old output can be another input, or a link to one. Only existing files can be, so
+    // a fresh folder costs no more than one look.
+    if (output.existsAsFile())
+        for (int other = 0; other < shared.inputs.size(); ++other)
+            if (other != index && sameFile (output, shared.inputs.getReference (other)))
+                return { false, "the output of '" + shared.inputArguments[index] + "' must not be the input file '"
+                                    + shared.inputArguments[other] + "'" };
+
     auto options = shared;
     options.mode = RenderOptions::Mode::render;
     options.input = input;
@@ -47,8 +55,7 @@ std::vector<RenderOutcome> renderBatch (const RenderOptions& options, const Batc
     std::stable_sort (order.begin(), order.end(),
                       [&slots] (int a, int b) { return slots[(size_t) a].weight > slots[(size_t) b].weight; });
 
-    const int cores = juce::jmax (1, juce::SystemStats::getNumCpus());
-    const int jobs = juce::jlimit (1, juce::jmax (1, numFiles), options.jobs > 0 ? options.jobs : cores);
+    const int jobs = juce::jlimit (1, juce::jmax (1, numFiles), options.jobs > 0 ? options.jobs : defaultJobs());
 
     std::atomic<int> next { 0 };
     std::mutex finishedLock;

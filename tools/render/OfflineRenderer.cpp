@@ -3,6 +3,7 @@
 #include "AtomicFile.h"
 #include "AudioFileHeader.h"
 #include "ParameterTable.h"
+#include "PartialFiles.h"
 #include "StateBlock.h"
 #include "VirtualAmplifierProcessor.h"
 
@@ -118,7 +119,7 @@ RenderOutcome writeState (VirtualAmplifierProcessor& processor, const juce::File
 {
     juce::MemoryBlock state;
     processor.getStateInformation (state);
-    if (! AtomicFile::write (target, state))
+    if (! AtomicFile::write (whereWritten (target), state)) // through a link, which stays
         return failure ("cannot write state '" + target.getFullPathName() + "'");
     return { true, {} };
 }
@@ -179,7 +180,11 @@ RenderOutcome runRenderer (const RenderOptions& options, const std::function<voi
     // pedals fade in as they do in the app.
     processor.prepareToPlay (sampleRate, blockSize);
 
-    juce::TemporaryFile temp (options.output, temporaryBeside (options.output));
+    // Written through a link, as the shell writes through one: the link stays a link.
+    const auto target = whereWritten (options.output);
+    const auto partial = temporaryBeside (target);
+    const PartialFiles::Live live (partial); // outlives `temp`, which deletes the file
+    juce::TemporaryFile temp (target, partial);
     temp.getFile().deleteFile();
     auto stream = temp.getFile().createOutputStream();
     if (stream == nullptr || ! stream->openedOk())

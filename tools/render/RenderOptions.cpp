@@ -62,10 +62,45 @@ bool isValidValue (const ParameterSpec& spec, double value)
         return value == std::floor (value) && value >= spec.minimum && value <= spec.maximum;
     return value >= spec.minimum && value <= spec.maximum;
 }
+namespace fs = std::filesystem;
+
+fs::path toPath (const juce::File& file)
+{
+   #if JUCE_WINDOWS
+    return fs::path (file.getFullPathName().toWideCharPointer());
+   #else
+    return fs::path (file.getFullPathName().toStdString());
+   #endif
+}
+
+juce::File fromPath (const fs::path& path)
+{
+   #if JUCE_WINDOWS
+    return juce::File (juce::String (path.c_str()));
+   #else
+    return juce::File (juce::String::fromUTF8 (path.c_str()));
+   #endif
+}
+
+// The files besides the inputs that every render reads, named as typed.
+struct SharedReads
+{
+    std::vector<ReadFile> files;
+
+    SharedReads (const RenderOptions& options, const juce::String& stateText, const juce::String& irText)
+    {
+        if (options.stateFile)
+            files.push_back ({ *options.stateFile, "the --state file '" + stateText + "'" });
+        if (options.impulseResponse)
+            files.push_back ({ *options.impulseResponse, "the --ir file '" + irText + "'" });
+    }
+};
+
 // The inputs are only checked when their turn comes: a bad one fails alone. What would make
-// two renders write one file is refused before anything starts.
+// two renders write one file, or write over a file the whole batch reads, is refused before
+// anything starts.
 ParsedOptions finishBatch (RenderOptions options, const juce::StringArray& inputs, const juce::String& folderText,
-                           const juce::File& cwd)
+                           const juce::File& cwd, const SharedReads& shared, const juce::String& saveStateText)
 {
     options.mode = RenderOptions::Mode::batch;
     options.outputFolder = cwd.getChildFile (folderText);
@@ -75,20 +110,46 @@ ParsedOptions finishBatch (RenderOptions options, const juce::StringArray& input
     if (inputs.isEmpty())
         return fail ("--out-dir needs at least one input file");
 
-    std::map<juce::String, juce::String> claimed; // output path -> the input that writes it
+    std::vector<ReadFile> reads = shared.files; // and every input, for --save-state
+    std::map<juce::String, juce::String> claimed; // where an output lands -> the input that writes it
     for (const auto& text : inputs)
     {
         const auto input = cwd.getChildFile (text);
-        const auto output = batchOutputFor (options.outputFolder, input).getFullPathName();
-        if (const auto earlier = claimed.find (output); earlier != claimed.end())
-            return fail ("'" + earlier->second + "' and '" + text + "' would both be written to '" + output + "'");
-        claimed.emplace (output, text);
+        const auto output = batchOutputFor (options.outputFolder, input);
+        const auto lands = whereWritten (output).getFullPathName(); // two old outputs may link to one file
+        if (const auto earlier = claimed.find (lands); earlier != claimed.end())
+            return fail ("'" + earlier->second + "' and '" + text + "' would both be written to '" + lands + "'");
+        claimed.emplace (lands, text);
 
+        for (const auto& read : shared.files)
+            if (sameFile (output, read.file))
+                return fail ("the output of '" + text + "' must not be " + read.role);
+
+        reads.push_back ({ input, "the input file '" + text + "'" });
         options.inputs.add (input);
         options.inputArguments.add (text);
     }
+
+    if (options.saveStateTo)
+    {
+        if (const auto problem = checkOutputFile (*options.saveStateTo, "--save-state", saveStateText, reads);
+            problem.isNotEmpty())
+            return fail (problem);
+
+        for (int i = 0; i < options.inputs.size(); ++i)
+            if (sameFile (*options.saveStateTo, batchOutputFor (options.outputFolder, options.inputs.getReference (i))))
+                return fail ("--save-state must not be the output of '" + options.inputArguments[i] + "'");
+    }
+
     return { options, {} };
 }
+
+// The most one render holds: a 768 kHz input with a 2 s response at that rate, the largest
+// both may be. Measured, each further job of such a batch adds about 91 MB of peak memory;
+// rounded up for what the allocator and the disk cache keep.
+constexpr juce::int64 megabytesPerJob = 128;
+// Renders also wait on the disk, and two-core machines still run a few files at once.
+constexpr int jobsPerCore = 4;
 } // namespace
 
 std::optional<juce::StringArray> commandLineArguments (int argc, const char* const* argv)
@@ -132,36 +193,110 @@ juce::String renderHelp()
            "  --keep-latency     keep the reported latency: the raw delay, as the plug-in plays it\n"
            "  --save-state FILE  also write the state that was rendered with\n"
            "  --out-dir DIR      render every IN to DIR/<its name>.wav, several at a time\n"
-           "  --jobs N           renders at a time with --out-dir (default: one per core)\n"
+           "  --jobs N           renders at a time with --out-dir (default: one per core; at most\n"
+           "                     four per core and one per 128 MB of memory)\n"
            "  --list-params      print each parameter's ID, name, kind, minimum, maximum, default\n"
            "  --version          print the version and exit\n"
            "\n"
-           "An output file appears only once its render succeeded. Exit status: 0 when everything\n"
-           "rendered; 1 when the render failed and 2 for a command-line error; with --out-dir, the\n"
-           "number of files that failed (at most 100), or 255 when nothing could start: a wrong\n"
-           "command line, or a --state or --ir file that every render would share.";
+           "An output file appears only once its render succeeded, and never replaces an input, the\n"
+           "--state or --ir file, or anything but a regular file; a link is written through.\n"
+           "\n"
+           "Exit status: 0 when everything rendered; 1 when the render failed and 2 for a\n"
+           "command-line error; with --out-dir, the number of files that failed (at most 100), or\n"
+           "255 when nothing could start: a wrong command line, or a --state or --ir file that\n"
+           "every render would share.";
 }
 
 juce::String checkRenderPaths (const juce::File& input, const juce::File& output,
-                               const juce::String& inputText, const juce::String& outputText)
+                               const juce::String& inputText, const juce::String& outputText,
+                               const std::vector<ReadFile>& otherReads)
 {
     if (! input.existsAsFile())
         return "cannot read input '" + inputText + "': no such file";
     if (std::error_code error; ! std::filesystem::is_regular_file (input.getFullPathName().toStdString(), error))
         return "input '" + inputText + "' is not a regular file";
 
-    const auto sameFile = [] (const juce::File& a, const juce::File& b)
-    {
-        return a.getLinkedTarget().getFullPathName() == b.getLinkedTarget().getFullPathName();
-    };
+    auto reads = otherReads;
+    reads.insert (reads.begin(), { input, "the input file '" + inputText + "'" });
+    return checkOutputFile (output, "output", outputText, reads);
+}
 
-    if (sameFile (input, output))
-        return "output must not be the input file '" + inputText + "'";
-    if (output.isDirectory())
-        return "output '" + outputText + "' is a directory";
-    if (! output.getParentDirectory().isDirectory())
-        return "cannot write output '" + outputText + "': its folder does not exist";
-    return {};
+juce::String checkOutputFile (const juce::File& output, const juce::String& what, const juce::String& text,
+                              const std::vector<ReadFile>& reads)
+{
+    for (const auto& read : reads)
+        if (sameFile (output, read.file))
+            return what + " must not be " + read.role;
+
+    // Followed through links: the file that would be replaced.
+    std::error_code error;
+    const auto status = fs::status (toPath (output), error);
+    switch (status.type())
+    {
+        case fs::file_type::regular:
+            return {};
+        case fs::file_type::directory:
+            return what + " '" + text + "' is a directory";
+        case fs::file_type::not_found:
+            if (! whereWritten (output).getParentDirectory().isDirectory())
+                return "cannot write " + what + " '" + text + "': its folder does not exist";
+            return {};
+        case fs::file_type::none: // it could not be looked at
+        {
+            const juce::String why (error.message()); // "Too many levels of symbolic links"...
+            return "cannot write " + what + " '" + text + "': " + why.substring (0, 1).toLowerCase() + why.substring (1);
+        }
+        default:
+            // Replacing a device, a pipe or a socket with a file breaks whatever uses it.
+            return what + " '" + text + "' is not a regular file";
+    }
+}
+
+juce::File whereWritten (const juce::File& file)
+{
+    auto path = toPath (file);
+    for (int hops = 0; hops < 40; ++hops) // a loop of links is left to fail when it is opened
+    {
+        std::error_code error;
+        if (! fs::is_symlink (fs::symlink_status (path, error)))
+            break;
+        const auto target = fs::read_symlink (path, error);
+        if (error)
+            break;
+        path = target.is_absolute() ? target : path.parent_path() / target;
+    }
+    std::error_code error;
+    const auto real = fs::weakly_canonical (path, error);
+    return fromPath (error ? path : real);
+}
+
+bool sameFile (const juce::File& a, const juce::File& b)
+{
+    const auto pathA = toPath (a), pathB = toPath (b);
+    std::error_code error;
+    const bool aExists = fs::exists (pathA, error), bExists = fs::exists (pathB, error);
+    if (aExists && bExists)
+        return fs::equivalent (pathA, pathB, error);
+    // Two files yet to be written are one when they land in one place.
+    return ! aExists && ! bExists && whereWritten (a) == whereWritten (b);
+}
+
+int jobLimit (int cores, juce::int64 megabytes)
+{
+    auto limit = (juce::int64) juce::jmax (1, cores) * jobsPerCore;
+    if (megabytes > 0)
+        limit = juce::jmin (limit, megabytes / megabytesPerJob);
+    return (int) juce::jlimit ((juce::int64) 1, (juce::int64) maxRenderJobs, limit);
+}
+
+int maximumJobs()
+{
+    return jobLimit (juce::SystemStats::getNumCpus(), juce::SystemStats::getMemorySizeInMegabytes());
+}
+
+int defaultJobs()
+{
+    return juce::jlimit (1, maximumJobs(), juce::SystemStats::getNumCpus());
 }
 
 juce::File batchOutputFor (const juce::File& outputFolder, const juce::File& input)
@@ -173,7 +308,7 @@ ParsedOptions parseRenderArguments (const juce::StringArray& args, const juce::F
 {
     RenderOptions options;
     juce::StringArray positional;
-    juce::String outputFolderText;
+    juce::String outputFolderText, stateText, irText, saveStateText;
 
     auto resolve = [&cwd] (const juce::String& path) { return cwd.getChildFile (path); };
 
@@ -208,9 +343,9 @@ ParsedOptions parseRenderArguments (const juce::StringArray& args, const juce::F
             if (! needValue (value))
                 return fail (arg + " needs a file name");
 
-            if (arg == "--state")      options.stateFile = resolve (value);
-            else if (arg == "--ir")    options.impulseResponse = resolve (value);
-            else                       options.saveStateTo = resolve (value);
+            if (arg == "--state")      options.stateFile = resolve (stateText = value);
+            else if (arg == "--ir")    options.impulseResponse = resolve (irText = value);
+            else                       options.saveStateTo = resolve (saveStateText = value);
         }
         else if (arg == "--out-dir")
         {
@@ -223,9 +358,12 @@ ParsedOptions parseRenderArguments (const juce::StringArray& args, const juce::F
             if (! needValue (value))
                 return fail ("--jobs needs a number");
 
+            // More would run the machine out of memory or only wait for the cores.
+            const int limit = maximumJobs();
             const auto number = parseNumber (value);
-            if (! number || *number != std::floor (*number) || *number < 1 || *number > 1024)
-                return fail ("--jobs must be a whole number from 1 to 1024, not '" + value + "'");
+            if (! number || *number != std::floor (*number) || *number < 1 || *number > limit)
+                return fail ("--jobs must be a whole number from 1 to " + juce::String (limit) + " (this machine's limit), not '"
+                             + value + "'");
             options.jobs = (int) *number;
         }
         else if (arg == "--block")
@@ -271,14 +409,20 @@ ParsedOptions parseRenderArguments (const juce::StringArray& args, const juce::F
     if (options.mode == RenderOptions::Mode::listParameters)
         return { options, {} };
 
+    // Nothing the renderer reads may be written over, however it is named.
+    const SharedReads shared (options, stateText, irText);
+
     if (outputFolderText.isNotEmpty())
-        return finishBatch (options, positional, outputFolderText, cwd);
+        return finishBatch (options, positional, outputFolderText, cwd, shared, saveStateText);
     if (options.jobs != 0)
         return fail ("--jobs needs --out-dir");
 
     if (positional.isEmpty() && options.saveStateTo.has_value())
     {
         options.mode = RenderOptions::Mode::saveStateOnly;
+        if (const auto problem = checkOutputFile (*options.saveStateTo, "--save-state", saveStateText, shared.files);
+            problem.isNotEmpty())
+            return fail (problem);
         return { options, {} };
     }
 
@@ -288,8 +432,21 @@ ParsedOptions parseRenderArguments (const juce::StringArray& args, const juce::F
     options.input = resolve (positional[0]);
     options.output = resolve (positional[1]);
 
-    if (const auto problem = checkRenderPaths (options.input, options.output, positional[0], positional[1]); problem.isNotEmpty())
+    if (const auto problem = checkRenderPaths (options.input, options.output, positional[0], positional[1], shared.files);
+        problem.isNotEmpty())
         return fail (problem);
+
+    if (options.saveStateTo)
+    {
+        if (sameFile (*options.saveStateTo, options.output))
+            return fail ("--save-state must not be the output file '" + positional[1] + "'");
+
+        auto reads = shared.files;
+        reads.push_back ({ options.input, "the input file '" + positional[0] + "'" });
+        if (const auto problem = checkOutputFile (*options.saveStateTo, "--save-state", saveStateText, reads);
+            problem.isNotEmpty())
+            return fail (problem);
+    }
 
     return { options, {} };
 }

@@ -40,13 +40,47 @@ ParsedOptions parseRenderArguments (const juce::StringArray& args, const juce::F
 juce::String renderUsage();
 juce::String renderHelp();
 
-// Why `input` cannot be rendered to `output` before either is opened (missing input, a
-// folder, the output being the input...), or nothing. The texts name the paths as typed.
-juce::String checkRenderPaths (const juce::File& input, const juce::File& output,
-                               const juce::String& inputText, const juce::String& outputText);
-
 // Where batch mode writes the render of `input`.
 juce::File batchOutputFor (const juce::File& outputFolder, const juce::File& input);
+
+// Where writing to `file` lands: a symbolic link is followed to the file it names, as shell
+// redirection and cp do, so that the link stays a link. Nothing need exist yet.
+juce::File whereWritten (const juce::File& file);
+
+// True when both name one existing file (through links, hard links, other spellings), or
+// when both would be written to one place.
+bool sameFile (const juce::File& a, const juce::File& b);
+
+// A file the renderer reads; no output may be it. `role` names it for messages, as typed:
+// "the input file 'dry.wav'".
+struct ReadFile
+{
+    juce::File file;
+    juce::String role;
+};
+
+// Why `output` cannot be written, before anything is: it is one of `reads`, an existing
+// directory, device, pipe or socket, or its folder is missing. `what` starts each message
+// ("output", "--save-state"), `text` is the path as typed. Nothing when it can be written.
+juce::String checkOutputFile (const juce::File& output, const juce::String& what, const juce::String& text,
+                              const std::vector<ReadFile>& reads);
+
+// Why `input` cannot be rendered to `output` before either is opened (missing input, a
+// folder, the output being the input or one of `otherReads`...), or nothing. The texts name
+// the paths as typed.
+juce::String checkRenderPaths (const juce::File& input, const juce::File& output,
+                               const juce::String& inputText, const juce::String& outputText,
+                               const std::vector<ReadFile>& otherReads = {});
+
+// --jobs is never more than this, however large the machine.
+constexpr int maxRenderJobs = 1024;
+
+// How many renders a machine with `cores` cores and `megabytes` of memory (0: unknown) can
+// run at once: at least one.
+int jobLimit (int cores, juce::int64 megabytes);
+// The same for this machine, and the default number of jobs (one per core, within it).
+int maximumJobs();
+int defaultJobs();
 
 // argv[1..] as text, or nothing when an argument is not valid UTF-8 (the framework's strings
 // overrun their buffers on such bytes; a Latin-1 file name is enough to produce them).

@@ -1,5 +1,6 @@
 // brontal-render: runs the amplifier over a recording (re-amping from the shell).
 #include "BatchRenderer.h"
+#include "PartialFiles.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -95,6 +96,7 @@ int runBatch (const RenderOptions& options)
 int main (int argc, char* argv[])
 {
     juce::ScopedJuceInitialiser_GUI juce; // parameter attachments and timers need a message manager, not a display
+    PartialFiles::removeOnInterruption();
 
     const auto arguments = commandLineArguments (argc, argv);
     if (! arguments)
