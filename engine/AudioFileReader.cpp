@@ -108,7 +108,11 @@ juce::String fixFormat (juce::MemoryBlock& fmt)
     if (channels == 0)
         return "its header claims no channels";
 
-    if (tag == 1 && blockAlign % channels == 0)
+    // An extensible header names its encoding in the first two bytes of its sub-format.
+    const auto encoding = tag == 0xfffe && fmt.getSize() >= 26 ? juce::ByteOrder::littleEndianShort (bytes + 24) : tag;
+    const bool pcm = encoding == 1;
+
+    if (pcm && blockAlign % channels == 0)
     {
         const int container = blockAlign / channels * 8;
         if (bits < container && (container == 16 || container == 24 || container == 32))
@@ -119,9 +123,9 @@ juce::String fixFormat (juce::MemoryBlock& fmt)
         }
     }
 
-    if (tag == 1 && bits != 8 && bits != 16 && bits != 24 && bits != 32)
+    if (pcm && bits != 8 && bits != 16 && bits != 24 && bits != 32)
         return "its samples are " + juce::String (bits) + "-bit PCM, which cannot be decoded";
-    if (tag == 3 && bits != 32)
+    if (encoding == 3 && bits != 32)
         return "its samples are " + juce::String (bits) + "-bit floating point, which cannot be decoded";
     return {};
 }
