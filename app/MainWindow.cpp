@@ -131,6 +131,7 @@ void MainWindow::loadStateFromChosenFile()
         }
 
         juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::WarningIcon, TRANS ("Error whilst loading"),
-                                                "\"" + file.getFileName() + "\" was not loaded: " + why + ".");
+                                                TRANS ("Couldn't read from the specified file!") + "\n\n\""
+                                                    + file.getFileName() + "\" was not loaded: " + why + ".");
     });
 }
