@@ -5,6 +5,8 @@
 
 #include "BatchRenderer.h"
 
+#include <filesystem>
+
 namespace
 {
 const juce::File& sandbox()
@@ -133,7 +135,12 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
         fuzz::fail ("a failed render needs a message");
     }
 
-    for (const auto& f : sandbox().findChildFiles (juce::File::findFilesAndDirectories, false))
+    // Listed by std::filesystem: the framework's iterator skips names made only of dots ("...").
+    std::vector<juce::File> written;
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator (sandbox().getFullPathName().toStdString(), error))
+        written.emplace_back (juce::String::fromUTF8 (entry.path().c_str()));
+    for (const auto& f : written)
         if (insideSandbox (f))
             f.deleteRecursively();
     return 0;
