@@ -62,7 +62,7 @@ TEST_F (RenderTool, BatchRendersTheGoodFilesAndCountsTheBadOnes)
         EXPECT_EQ (result.exitCode, 2) << result.output;
         const auto lines = juce::StringArray::fromLines (result.output.trim());
         EXPECT_EQ (lines.size(), 3) << result.output;
-        EXPECT_TRUE (lines.contains ("brontal-render: input '" + notAudio.getFullPathName() + "' is not a readable audio file"))
+        EXPECT_TRUE (lines.contains ("brontal-render: input '" + notAudio.getFullPathName() + "' is not a readable audio file: it is not an audio file that can be decoded (WAV, AIFF, FLAC or Ogg Vorbis)"))
             << result.output;
         EXPECT_TRUE (lines.contains ("brontal-render: cannot read input '" + missing.getFullPathName() + "': no such file"))
             << result.output;

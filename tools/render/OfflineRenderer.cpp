@@ -2,6 +2,8 @@
 
 #include "AtomicFile.h"
 #include "AudioFileHeader.h"
+#include "AudioFileReader.h"
+#include "RegularFile.h"
 #include "ParameterTable.h"
 #include "PartialFiles.h"
 #include "StateBlock.h"
@@ -16,15 +18,7 @@
 
 namespace
 {
-constexpr juce::int64 maxStateFileBytes = 16 * 1024 * 1024;
-
 RenderOutcome failure (const juce::String& message) { return { false, message }; }
-
-bool isRegularFile (const juce::File& file)
-{
-    std::error_code error;
-    return std::filesystem::is_regular_file (file.getFullPathName().toStdString(), error);
-}
 
 juce::String kindName (ParameterKind kind)
 {
@@ -37,18 +31,6 @@ juce::String kindName (ParameterKind kind)
     return {};
 }
 
-// A WAV or AIFF header's length is only a claim: a recording cut short keeps the length it
-// was meant to have, and would render hours of silence. Uncompressed audio cannot hold more
-// frames than its bytes allow.
-juce::int64 framesInFile (const juce::AudioFormatReader& reader, const juce::File& file)
-{
-    const auto format = reader.getFormatName();
-    const juce::int64 bytesPerFrame = (juce::int64) reader.numChannels * juce::jmax (8, (int) reader.bitsPerSample) / 8;
-    if ((format != "WAV file" && format != "AIFF file") || bytesPerFrame <= 0)
-        return reader.lengthInSamples;
-    return juce::jmin (reader.lengthInSamples, file.getSize() / bytesPerFrame);
-}
-
 RenderOutcome applyStateAndSettings (VirtualAmplifierProcessor& processor, const RenderOptions& options)
 {
     juce::String restoreProblem;
@@ -56,23 +38,17 @@ RenderOutcome applyStateAndSettings (VirtualAmplifierProcessor& processor, const
     if (options.stateFile)
     {
         const auto& file = *options.stateFile;
-        if (! file.existsAsFile())
-            return failure ("cannot read state '" + file.getFullPathName() + "': no such file");
-        // A device or a pipe would be read for ever (/dev/zero) or block (a FIFO).
-        if (! isRegularFile (file))
-            return failure ("state '" + file.getFullPathName() + "' is not a regular file");
-
-        juce::MemoryBlock data;
-        juce::FileInputStream in (file);
-        if (! in.openedOk())
-            return failure ("cannot read state '" + file.getFullPathName() + "'");
-        if (in.readIntoMemoryBlock (data, maxStateFileBytes + 1) > (size_t) maxStateFileBytes)
-            return failure ("state '" + file.getFullPathName() + "' is too large to be a saved state");
-
+        // Only a regular file of a state's size: a device or a pipe would be read for ever
+        // (/dev/zero) or block (a FIFO).
+        const auto bytes = RegularFile::read (file, StateBlock::maxBytes + 9);
+        if (! bytes.data)
+            return failure ("cannot read state '" + file.getFullPathName() + "': " + bytes.whyNot);
+        const auto& data = *bytes.data;
+        if (const auto why = StateBlock::whyUnreadable (data.getData(), (int) data.getSize()); why.isNotEmpty())
+            return failure ("'" + file.getFullPathName() + "' is not a saved amplifier state: " + why);
         const auto xml = StateBlock::parse (data.getData(), (int) data.getSize());
         if (xml == nullptr || ! xml->hasTagName (processor.parameterState.state.getType()))
             return failure ("'" + file.getFullPathName() + "' is not a saved amplifier state");
-
         processor.setStateInformation (data.getData(), (int) data.getSize());
         restoreProblem = processor.takeRestoreProblem();
     }
@@ -80,11 +56,8 @@ RenderOutcome applyStateAndSettings (VirtualAmplifierProcessor& processor, const
     if (options.impulseResponse)
     {
         const auto& file = *options.impulseResponse;
-        if (! file.existsAsFile())
+        if (! file.exists())
             return failure ("cannot read impulse response '" + file.getFullPathName() + "': no such file");
-        if (! isRegularFile (file))
-            return failure ("impulse response '" + file.getFullPathName() + "' is not a regular file");
-
         if (const auto loaded = processor.loadCustomImpulseResponse (file); loaded.failed())
             return failure ("impulse response '" + file.getFullPathName() + "' refused: " + loaded.getErrorMessage());
     }
@@ -150,12 +123,12 @@ RenderOutcome runRenderer (const RenderOptions& options, const std::function<voi
     if (options.mode == RenderOptions::Mode::saveStateOnly)
         return applySharedSettings (options);
 
-    juce::AudioFormatManager formats;
-    formats.registerBasicFormats();
-    const std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (options.input));
-
+    // Opened by what it holds, shown to the framework's reader without its metadata, and
+    // rendered for as long as it really lasts.
+    const auto opened = AudioFileReader::open (options.input);
+    const auto& reader = opened.reader;
     if (reader == nullptr)
-        return failure ("input '" + options.input.getFullPathName() + "' is not a readable audio file");
+        return failure ("input '" + options.input.getFullPathName() + "' is not a readable audio file: " + opened.whyNot);
     if (! AudioFileHeader::isPlausible (*reader))
         return failure ("input '" + options.input.getFullPathName() + "' has no usable audio");
 
@@ -196,7 +169,12 @@ RenderOutcome runRenderer (const RenderOptions& options, const std::function<voi
         return failure ("cannot write output '" + options.output.getFullPathName() + "' at " + juce::String (sampleRate) + " Hz");
     stream.release(); // the writer owns it now
 
-    const juce::int64 inputLength = framesInFile (*reader, options.input);
+    const juce::int64 inputLength = opened.decodedLength;
+    juce::String notice;
+    if (opened.decodedLength < opened.declaredLength)
+        notice = "input '" + options.input.getFullPathName() + "' ends after " + juce::String (opened.decodedLength)
+               + " of the " + juce::String (opened.declaredLength) + " frames its header declares (cut short?): "
+               + "rendered what it holds";
     const juce::int64 tailLength = options.appendTail
                                        ? (juce::int64) std::ceil (processor.getTailLengthSeconds() * sampleRate) : 0;
     const juce::int64 total = inputLength + tailLength;
@@ -248,5 +226,5 @@ RenderOutcome runRenderer (const RenderOptions& options, const std::function<voi
     if (! temp.overwriteTargetFileWithTemporary())
         return failure ("cannot replace output '" + options.output.getFullPathName() + "'");
 
-    return { true, {} };
+    return { true, {}, notice };
 }

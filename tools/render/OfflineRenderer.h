@@ -8,6 +8,7 @@ struct RenderOutcome
 {
     bool ok = false;
     juce::String error; // one line when ok is false
+    juce::String notice; // one line worth telling even when ok is true (an input cut short)
 };
 
 // Runs the same processor the app runs over options.input into options.output, or writes a

@@ -81,6 +81,8 @@ int runBatch (const RenderOptions& options)
         {
             if (! outcome.ok)
                 line.print ("brontal-render: " + outcome.error);
+            else if (outcome.notice.isNotEmpty())
+                line.print ("brontal-render: " + outcome.notice);
         };
 
         for (const auto& outcome : renderBatch (options, report))
@@ -145,6 +147,9 @@ int main (int argc, char* argv[])
         ProgressLine line;
         outcome = runRenderer (options, [&line] (double fraction) { line.update (fraction); });
     }
+
+    if (outcome.notice.isNotEmpty())
+        std::fprintf (stderr, "brontal-render: %s\n", outcome.notice.toRawUTF8());
 
     if (! outcome.ok)
     {
