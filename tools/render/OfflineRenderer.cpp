@@ -12,7 +12,6 @@
 #include <juce_audio_formats/juce_audio_formats.h>
 
 #include <atomic>
-#include <filesystem>
 
 #include <unistd.h>
 

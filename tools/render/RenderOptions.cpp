@@ -213,7 +213,7 @@ juce::String checkRenderPaths (const juce::File& input, const juce::File& output
 {
     if (! input.existsAsFile())
         return "cannot read input '" + inputText + "': no such file";
-    if (std::error_code error; ! std::filesystem::is_regular_file (input.getFullPathName().toStdString(), error))
+    if (std::error_code error; ! std::filesystem::is_regular_file (toPath (input), error))
         return "input '" + inputText + "' is not a regular file";
 
     auto reads = otherReads;
