@@ -75,7 +75,7 @@ juce::MemoryBlock narrowPcm (int bits, int containerBytes)
     out.write ("data", 4); out.writeInt (frames * containerBytes);
     for (int i = 0; i < frames; ++i)
     {
-        const auto value = (juce::int64) (0.5 * std::sin (0.05 * i) * (double) (1 << (bits - 1))) << (containerBytes * 8 - bits);
+        const auto value = (juce::int64) (0.5 * std::sin (0.05 * i) * (double) (1 << (bits - 1))) * ((juce::int64) 1 << (containerBytes * 8 - bits));
         for (int b = 0; b < containerBytes; ++b)
             out.writeByte ((char) ((value >> (8 * b)) & 0xff));
     }
