@@ -1,5 +1,4 @@
-# Warnings for the project's own sources only: JUCE's module sources are compiled in the same
-# target and are not ours to fix.
+# Warnings for the project's own sources only: the framework's module sources are not ours to fix.
 set(BRONTAL_WARNING_FLAGS -Wall -Wextra -Wshadow -Wno-missing-field-initializers)
 if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
     list(APPEND BRONTAL_WARNING_FLAGS -Wno-dangling-pointer) # clang has no such warning
@@ -9,21 +8,29 @@ function(brontal_own_sources)
     set_source_files_properties(${ARGN} PROPERTIES COMPILE_OPTIONS "${BRONTAL_WARNING_FLAGS}")
 endfunction()
 
-# Plain executables (tests, tools, benchmarks) reuse the JUCE modules compiled once into the
-# plug-in's shared code: same include paths and module configuration, minus the plug-in
-# wrapper switches.
-function(brontal_link_shared_code target)
-    target_link_libraries(${target} PRIVATE Brontal)
-    target_include_directories(${target} PRIVATE
-        $<TARGET_PROPERTY:Brontal,INCLUDE_DIRECTORIES>)
-    target_compile_definitions(${target} PRIVATE
-        $<FILTER:$<TARGET_PROPERTY:Brontal,COMPILE_DEFINITIONS>,EXCLUDE,JucePlugin_Build_|JUCE_SHARED_CODE|JUCE_STANDALONE_APPLICATION>)
+# The project's libraries keep their symbols to themselves: a plug-in exports its entry points
+# only, and a host that loads two builds of it never binds one's classes to the other's.
+function(brontal_hide_symbols target)
+    set_target_properties(${target} PROPERTIES
+        C_VISIBILITY_PRESET hidden CXX_VISIBILITY_PRESET hidden VISIBILITY_INLINES_HIDDEN TRUE)
+endfunction()
+
+# A library of the project's own code.
+function(brontal_add_library name)
+    add_library(${name} STATIC ${ARGN})
+    target_include_directories(${name} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
+    target_compile_options(${name} PRIVATE ${BRONTAL_WARNING_FLAGS})
+    brontal_hide_symbols(${name})
+endfunction()
+
+# Programs of the project (the renderer, the tests, the benchmarks): the engine, or the editor
+# too, with the framework's modules beneath them.
+function(brontal_link_engine target)
+    target_link_libraries(${target} PRIVATE brontal_engine)
     target_compile_options(${target} PRIVATE ${BRONTAL_WARNING_FLAGS})
 endfunction()
 
-# The project's own libraries (engine, editor) compile against the JUCE modules with exactly the
-# settings of the plug-in's shared code, without compiling the modules again.
-function(brontal_use_shared_code_headers target)
-    target_include_directories(${target} PRIVATE $<TARGET_PROPERTY:Brontal,INCLUDE_DIRECTORIES>)
-    target_compile_definitions(${target} PRIVATE $<TARGET_PROPERTY:Brontal,COMPILE_DEFINITIONS>)
+function(brontal_link_editor target)
+    target_link_libraries(${target} PRIVATE brontal_editor)
+    target_compile_options(${target} PRIVATE ${BRONTAL_WARNING_FLAGS})
 endfunction()

@@ -1,7 +1,7 @@
 // Construction, buses and the message-thread operations the editor uses.
 #include "VirtualAmplifierProcessor.h"
 
-#include "cabinet/ImpulseResponseFile.h"
+#include "ImpulseResponseFile.h"
 
 VirtualAmplifierProcessor::VirtualAmplifierProcessor()
     : juce::AudioProcessor (BusesProperties()

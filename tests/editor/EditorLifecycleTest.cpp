@@ -1,4 +1,5 @@
 // Creating and destroying the editor: what construction changes, and safety while audio runs.
+#include "VirtualAmplifierPlugin.h"
 #include "EditorTestAccess.h"
 #include "ParameterTable.h"
 #include "ProcessorFixture.h"
@@ -40,7 +41,7 @@ TEST (EditorLifecycle, OpeningTheEditorSwitchesTheReverbPedalOff)
 
 TEST (EditorLifecycle, OpeningAndClosingWhileAudioRunsIsSafe)
 {
-    VirtualAmplifierProcessor processor;
+    VirtualAmplifierPlugin processor; // the processor as hosts get it, with its editor
     testing_support::prepare (processor, 48000.0, 256);
 
     std::atomic<bool> running { true };

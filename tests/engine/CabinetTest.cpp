@@ -2,7 +2,7 @@
 // response through the convolver, and what "Custom IR" plays before any response is loaded.
 #include "StageTestSupport.h"
 
-#include "cabinet/ImpulseResponseFile.h"
+#include "ImpulseResponseFile.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 

@@ -18,7 +18,6 @@ TEST (Processor, ConstantAnswers)
     EXPECT_DOUBLE_EQ (p.getTailLengthSeconds(), 3.0);
     EXPECT_FALSE (p.acceptsMidi());
     EXPECT_FALSE (p.producesMidi());
-    EXPECT_TRUE (p.hasEditor());
     EXPECT_EQ (p.getBus (true, 0)->getName(), "Input");
     EXPECT_EQ (p.getBus (false, 0)->getName(), "Output");
     EXPECT_EQ (p.getTotalNumInputChannels(), 2);

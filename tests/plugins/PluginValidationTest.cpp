@@ -1,5 +1,8 @@
 // Loads the built VST3 plug-in the way a host does and checks what a host relies on.
-#include "ProcessorFixture.h"
+#include "ParameterTable.h"
+#include "TestSignals.h"
+
+#include <gtest/gtest.h>
 
 namespace
 {

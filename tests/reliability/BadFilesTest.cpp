@@ -5,7 +5,7 @@
 #include "OfflineRenderer.h"
 #include "StateBlock.h"
 #include "XmlText.h"
-#include "cabinet/ImpulseResponseFile.h"
+#include "ImpulseResponseFile.h"
 
 #include <csignal>
 

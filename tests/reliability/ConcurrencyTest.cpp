@@ -3,6 +3,7 @@
 #include "ReliabilitySupport.h"
 
 #include "VirtualAmplifierEditor.h"
+#include "VirtualAmplifierPlugin.h"
 
 #include <thread>
 
@@ -79,7 +80,7 @@ TEST (Concurrency, MessageThreadWritersAgainstARunningAudioThread)
     writeWav (irB.getFile(), 1, 4000, 44100.0, 16, cabinetTap);
     junk.getFile().replaceWithText ("RIFF but not really");
 
-    VirtualAmplifierProcessor p;
+    VirtualAmplifierPlugin p; // the editor is opened and closed too
     prepare (p, rate, blockSize);
     enableEverything (p);
 

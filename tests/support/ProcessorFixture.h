@@ -1,5 +1,6 @@
 #pragma once
 
+#include "TestSignals.h"
 #include "ThreadActivity.h"
 #include "VirtualAmplifierProcessor.h"
 
@@ -21,9 +22,7 @@ namespace testing_support
     // Processes `buffer` through processBlock in blocks of `blockSize`.
     void processInBlocks (VirtualAmplifierProcessor& processor, juce::AudioBuffer<float>& buffer, int blockSize);
 
-    juce::AudioBuffer<float> sine (int numChannels, int numSamples, double sampleRate, double frequency, float amplitude);
 
-    bool allFinite (const juce::AudioBuffer<float>& buffer);
     float peak (const juce::AudioBuffer<float>& buffer);
     float rms (const juce::AudioBuffer<float>& buffer, int channel, int start, int numSamples);
 }

@@ -1,7 +1,7 @@
 #include "ImpulseResponseFile.h"
 
-#include "../AudioFileHeader.h"
-#include "../AudioFileReader.h"
+#include "AudioFileHeader.h"
+#include "AudioFileReader.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 

@@ -1,0 +1,8 @@
+#include "VirtualAmplifierPlugin.h"
+
+#include "VirtualAmplifierEditor.h"
+
+juce::AudioProcessorEditor* VirtualAmplifierPlugin::createEditor()
+{
+    return new VirtualAmplifierEditor (*this);
+}
