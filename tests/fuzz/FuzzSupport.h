@@ -22,6 +22,12 @@ inline void initialiseJuce()
     juce::ignoreUnused (juce);
 }
 
+[[noreturn]] inline void fail (const char* what)
+{
+    std::fprintf (stderr, "fuzz check failed: %s\n", what);
+    std::abort();
+}
+
 // A per-process folder under /tmp, removed at exit.
 inline const juce::File& scratch()
 {
@@ -39,6 +45,17 @@ inline const juce::File& scratch()
     return dir;
 }
 
+// An empty folder of that name under the scratch folder, emptied again on every call, so that
+// no input sees what the one before it left behind.
+inline juce::File freshFolder (const juce::String& name)
+{
+    const auto d = scratch().getChildFile (name);
+    d.deleteRecursively();
+    if (! d.createDirectory())
+        fail ("cannot make the scratch folder");
+    return d;
+}
+
 // A short decaying tone, mono 16-bit at 48 kHz: an input or a response the renderer can name.
 inline void writeTone (const juce::File& file)
 {
@@ -49,12 +66,6 @@ inline void writeTone (const juce::File& file)
     std::unique_ptr<juce::AudioFormatWriter> writer (wav.createWriterFor (file.createOutputStream().release(),
                                                                           48000.0, 1, 16, {}, 0));
     writer->writeFromAudioSampleBuffer (tone, 0, tone.getNumSamples());
-}
-
-[[noreturn]] inline void fail (const char* what)
-{
-    std::fprintf (stderr, "fuzz check failed: %s\n", what);
-    std::abort();
 }
 
 inline void expectParametersInRange (VirtualAmplifierProcessor& p)
