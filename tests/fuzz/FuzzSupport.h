@@ -5,6 +5,8 @@
 #include <juce_audio_formats/juce_audio_formats.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 
@@ -28,13 +30,21 @@ inline void initialiseJuce()
     std::abort();
 }
 
-// A per-process folder under /tmp, removed at exit.
+// A per-process folder under /tmp, removed at exit. A run that ends in a finding aborts
+// without exiting, so folders left by processes that are gone are removed on the way in.
 inline const juce::File& scratch()
 {
     static const juce::File dir = []
     {
-        auto d = juce::File::getSpecialLocation (juce::File::tempDirectory)
-                     .getChildFile ("brontal-fuzz-" + juce::String ((int) ::getpid()));
+        const auto temp = juce::File::getSpecialLocation (juce::File::tempDirectory);
+        for (const auto& old : temp.findChildFiles (juce::File::findDirectories, false, "brontal-fuzz-*"))
+        {
+            const int pid = old.getFileName().fromLastOccurrenceOf ("-", false, false).getIntValue();
+            if (pid > 0 && ::kill (pid, 0) != 0 && errno == ESRCH)
+                old.deleteRecursively();
+        }
+
+        auto d = temp.getChildFile ("brontal-fuzz-" + juce::String ((int) ::getpid()));
         d.deleteRecursively();
         d.createDirectory();
         std::atexit ([] { juce::File::getSpecialLocation (juce::File::tempDirectory)
