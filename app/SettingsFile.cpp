@@ -53,9 +53,15 @@ juce::String whyUnusable (const juce::MemoryBlock& data)
     if (xml == nullptr || ! xml->hasTagName ("PROPERTIES"))
         return "it is not a settings file (damaged or cut short)";
 
-    // The saved rig: the framework's decoder and the processor are given only what they can read.
     for (auto* value : xml->getChildWithTagNameIterator ("VALUE"))
     {
+        // The framework parses a value again when it is asked for as XML ("audioSetup" is):
+        // what a value holds, once unescaped, must pass the same checks as the file.
+        const auto text = value->getStringAttribute ("val").toStdString();
+        if (auto why = XmlText::whyUntrusted (text.data(), text.size(), limits); why.isNotEmpty())
+            return "one of its values is not safe to read: " + why;
+
+        // The saved rig: the framework's decoder and the processor are given only what they can read.
         if (value->getStringAttribute ("name") != "filterState")
             continue;
         const auto encoded = value->getStringAttribute ("val").toStdString();

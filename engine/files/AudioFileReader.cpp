@@ -1,5 +1,6 @@
 #include "AudioFileReader.h"
 
+#include "AudioFileHeader.h"
 #include "RegularFile.h"
 
 #include <FLAC/stream_decoder.h>
@@ -105,8 +106,9 @@ juce::String fixFormat (juce::MemoryBlock& fmt)
 
     if (tag != 1 && tag != 3 && tag != 0xfffe)
         return "its WAV encoding (format " + juce::String (tag) + ") is neither PCM nor floating point";
-    if (channels == 0)
-        return "its header claims no channels";
+    // The framework's readers take the count as signed: 0xf902 would become four billion.
+    if (channels == 0 || channels > AudioFileHeader::maxChannels)
+        return "its header claims no channels or more than 64";
 
     // An extensible header names its encoding in the first two bytes of its sub-format.
     const auto encoding = tag == 0xfffe && fmt.getSize() >= 26 ? juce::ByteOrder::littleEndianShort (bytes + 24) : tag;
@@ -211,7 +213,7 @@ Opened openWav (std::unique_ptr<juce::InputStream> in)
     if (opened.reader == nullptr)
         return refuse ("it is a WAV file whose samples cannot be decoded");
 
-    opened.decodedLength = opened.reader->lengthInSamples;
+    opened.decodedLength = juce::jmax ((juce::int64) 0, opened.reader->lengthInSamples);
     const auto bytesPerFrame = (juce::int64) opened.reader->numChannels * opened.reader->bitsPerSample / 8;
     opened.declaredLength = bytesPerFrame > 0 ? declaredBytes / bytesPerFrame : 0;
     opened.declaredLength = juce::jmax (opened.declaredLength, opened.decodedLength);
@@ -256,6 +258,20 @@ Opened openAiff (std::unique_ptr<juce::InputStream> in)
     if (comm.isEmpty() || ssndStart < 0 || ssndBytes < 8)
         return refuse ("it is not a complete AIFF file (no format or no samples)");
 
+    // The framework's reader takes the channel and frame counts as signed: past 2^15 channels
+    // or 2^31 frames they turn negative. Show it the frames that are really there.
+    const auto channels = juce::ByteOrder::bigEndianShort (comm.begin());
+    const auto bits = juce::ByteOrder::bigEndianShort (comm.begin() + 6);
+    if (channels == 0 || channels > AudioFileHeader::maxChannels)
+        return refuse ("its header claims no channels or more than 64");
+    const auto declaredFrames = (juce::int64) juce::ByteOrder::bigEndianInt (comm.begin() + 2);
+    const auto bytesPerFrame = (juce::int64) channels * ((bits + 7) / 8);
+    const auto framesThere = bytesPerFrame > 0 ? (ssndBytes - 8) / bytesPerFrame : 0;
+    {
+        const auto shown = juce::ByteOrder::swapIfLittleEndian ((juce::uint32) juce::jmin (declaredFrames, framesThere));
+        std::memcpy (static_cast<char*> (comm.getData()) + 2, &shown, 4);
+    }
+
     juce::MemoryBlock header;
     append (header, "FORM");
     const auto formBytes = 4 + (fver.isEmpty() ? 0 : 12) + 8 + (juce::int64) comm.getSize() + (juce::int64) (comm.getSize() & 1) + 8 + ssndBytes;
@@ -284,8 +300,8 @@ Opened openAiff (std::unique_ptr<juce::InputStream> in)
     if (opened.reader == nullptr)
         return refuse ("it is an AIFF file whose samples cannot be decoded");
 
-    opened.declaredLength = (juce::int64) juce::ByteOrder::bigEndianInt (comm.begin() + 2);
-    opened.decodedLength = opened.reader->lengthInSamples;
+    opened.declaredLength = declaredFrames;
+    opened.decodedLength = juce::jmax ((juce::int64) 0, opened.reader->lengthInSamples);
     opened.declaredLength = juce::jmax (opened.declaredLength, opened.decodedLength);
     return opened;
 }
@@ -375,7 +391,7 @@ Opened openCompressed (const juce::File& file, std::unique_ptr<juce::InputStream
     if (again == nullptr)
         return refuse (whyNot);
 
-    opened.declaredLength = opened.reader->lengthInSamples;
+    opened.declaredLength = juce::jmax ((juce::int64) 0, opened.reader->lengthInSamples);
     opened.decodedLength = juce::jmin (opened.declaredLength, countFrames (*again, juce::jmin (needed, opened.declaredLength)));
     return opened;
 }

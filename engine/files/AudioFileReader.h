@@ -21,7 +21,7 @@ namespace AudioFileReader
     };
 
     // `framesNeeded` bounds the count of a compressed file's frames: a reader that only needs
-    // the start need not decode the rest. The reader's own lengthInSamples is the declared one;
-    // read no further than decodedLength.
+    // the start need not decode the rest. Read no further than decodedLength: a compressed
+    // file's reader still believes its header, and pads what is not there with silence.
     Opened open (const juce::File& file, juce::int64 framesNeeded = std::numeric_limits<juce::int64>::max());
 }

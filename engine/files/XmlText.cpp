@@ -23,6 +23,18 @@ bool isWellFormedUtf8 (const void* data, size_t size) noexcept
     return true;
 }
 
+namespace
+{
+// The characters the parser takes into a tag or attribute name.
+bool isNameChar (char c) noexcept
+{
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')
+        || c == '_' || c == '-' || c == ':' || c == '.' || (juce::uint8) c >= 0x80;
+}
+
+bool isSpace (char c) noexcept { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+}
+
 juce::String whyUntrusted (const char* text, size_t size, const Limits& limits)
 {
     if (size > limits.maxBytes)
@@ -35,7 +47,7 @@ juce::String whyUntrusted (const char* text, size_t size, const Limits& limits)
     if (i == std::string_view::npos)
         return {};
 
-    // The leading declaration is the one processing instruction allowed.
+    // The leading declaration is the one processing instruction allowed, anywhere.
     if (view.substr (i, 5) == "<?xml")
     {
         const auto end = view.find ("?>", i);
@@ -43,15 +55,18 @@ juce::String whyUntrusted (const char* text, size_t size, const Limits& limits)
             return "its XML declaration is not closed";
         i = end + 2;
     }
+    if (view.find ("<?", i) != std::string_view::npos)
+        return "it holds a processing instruction";
 
-    // Counts as the parser recurses: an element opens at every '<' that starts no closing
-    // tag, comment or CDATA section; quoted attribute values are skipped as it skips them.
-    // Where the two could disagree the parser stops with an error, deeper nesting unread.
+    // Read as the parser reads it, counting elements as it recurses into them. Whatever the
+    // parser would stop at or read another way than its grammar says is refused here, so that
+    // the two never disagree about what is inside what.
+    const auto malformed = juce::String ("it is not well-formed XML");
     int depth = 0, elements = 0;
     const auto skipPast = [&view] (size_t from, std::string_view end)
     {
         const auto at = view.find (end, from);
-        return at == std::string_view::npos ? view.size() : at + end.size();
+        return at == std::string_view::npos ? std::string_view::npos : at + end.size();
     };
 
     while ((i = view.find ('<', i)) != std::string_view::npos)
@@ -74,10 +89,6 @@ juce::String whyUntrusted (const char* text, size_t size, const Limits& limits)
         {
             return "it declares a document type or entities";
         }
-        else if (rest.substr (0, 2) == "<?")
-        {
-            return "it holds a processing instruction";
-        }
         else
         {
             if (++elements > limits.maxElements)
@@ -85,25 +96,40 @@ juce::String whyUntrusted (const char* text, size_t size, const Limits& limits)
             if (++depth > limits.maxDepth)
                 return "its elements nest deeper than " + juce::String (limits.maxDepth) + " levels";
 
-            for (++i; i < view.size(); ++i)
+            auto at = [&view] (size_t k) { return k < view.size() ? view[k] : '\0'; };
+            size_t k = i + 1;
+            while (isSpace (at (k))) ++k;
+            if (! isNameChar (at (k)))
+                return malformed;
+            while (isNameChar (at (k))) ++k;
+
+            // Attributes: name, '=', a quoted value; then "/>" or ">".
+            for (;;)
             {
-                const char c = view[i];
-                if (c == '"' || c == '\'')
-                {
-                    const auto close = view.find (c, i + 1);
-                    if (close == std::string_view::npos)
-                        return {}; // unterminated: the parser fails there
-                    i = close;
-                }
-                else if (c == '>')
-                {
-                    if (view[i - 1] == '/')
-                        --depth;
-                    ++i;
-                    break;
-                }
+                while (isSpace (at (k))) ++k;
+                const char c = at (k);
+                if (c == '/' && at (k + 1) == '>') { --depth; k += 2; break; }
+                if (c == '>') { ++k; break; }
+                if (! isNameChar (c))
+                    return malformed;
+                while (isNameChar (at (k))) ++k;
+                while (isSpace (at (k))) ++k;
+                if (at (k) != '=')
+                    return malformed;
+                ++k;
+                while (isSpace (at (k))) ++k;
+                const char quote = at (k);
+                if (quote != '"' && quote != '\'')
+                    return malformed;
+                const auto close = view.find (quote, k + 1);
+                if (close == std::string_view::npos)
+                    return malformed;
+                k = close + 1;
             }
+            i = k;
         }
+        if (i == std::string_view::npos)
+            break;
     }
     return {};
 }

@@ -5,6 +5,8 @@
 #include <juce_audio_formats/juce_audio_formats.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 
@@ -22,13 +24,27 @@ inline void initialiseJuce()
     juce::ignoreUnused (juce);
 }
 
-// A per-process folder under /tmp, removed at exit.
+[[noreturn]] inline void fail (const char* what)
+{
+    std::fprintf (stderr, "fuzz check failed: %s\n", what);
+    std::abort();
+}
+
+// A per-process folder under /tmp, removed at exit. A run that ends in a finding aborts
+// without exiting, so folders left by processes that are gone are removed on the way in.
 inline const juce::File& scratch()
 {
     static const juce::File dir = []
     {
-        auto d = juce::File::getSpecialLocation (juce::File::tempDirectory)
-                     .getChildFile ("brontal-fuzz-" + juce::String ((int) ::getpid()));
+        const auto temp = juce::File::getSpecialLocation (juce::File::tempDirectory);
+        for (const auto& old : temp.findChildFiles (juce::File::findDirectories, false, "brontal-fuzz-*"))
+        {
+            const int pid = old.getFileName().fromLastOccurrenceOf ("-", false, false).getIntValue();
+            if (pid > 0 && ::kill (pid, 0) != 0 && errno == ESRCH)
+                old.deleteRecursively();
+        }
+
+        auto d = temp.getChildFile ("brontal-fuzz-" + juce::String ((int) ::getpid()));
         d.deleteRecursively();
         d.createDirectory();
         std::atexit ([] { juce::File::getSpecialLocation (juce::File::tempDirectory)
@@ -37,6 +53,17 @@ inline const juce::File& scratch()
         return d;
     }();
     return dir;
+}
+
+// An empty folder of that name under the scratch folder, emptied again on every call, so that
+// no input sees what the one before it left behind.
+inline juce::File freshFolder (const juce::String& name)
+{
+    const auto d = scratch().getChildFile (name);
+    d.deleteRecursively();
+    if (! d.createDirectory())
+        fail ("cannot make the scratch folder");
+    return d;
 }
 
 // A short decaying tone, mono 16-bit at 48 kHz: an input or a response the renderer can name.
@@ -49,12 +76,6 @@ inline void writeTone (const juce::File& file)
     std::unique_ptr<juce::AudioFormatWriter> writer (wav.createWriterFor (file.createOutputStream().release(),
                                                                           48000.0, 1, 16, {}, 0));
     writer->writeFromAudioSampleBuffer (tone, 0, tone.getNumSamples());
-}
-
-[[noreturn]] inline void fail (const char* what)
-{
-    std::fprintf (stderr, "fuzz check failed: %s\n", what);
-    std::abort();
 }
 
 inline void expectParametersInRange (VirtualAmplifierProcessor& p)

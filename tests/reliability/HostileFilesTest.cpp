@@ -2,6 +2,7 @@
 // crashed, hung or ate memory before, and the files around them that must come through whole.
 #include "ReliabilitySupport.h"
 
+#include "AudioFileHeader.h"
 #include "AudioFileReader.h"
 #include "SettingsFile.h"
 #include "StateBlock.h"
@@ -311,7 +312,11 @@ TEST (HostileFiles, AnUnreadableSettingsFileIsSetAsideWhole)
         { "40,000 nested elements", "<PROPERTIES>" + juce::String::repeatedString ("<a>", 40000) + "</PROPERTIES>", "nest deeper" },
         { "80,000 keys", settingsWith (keys (80000)), "larger than" },
         { "10,000 keys", settingsWith (keys (10000)), "more than" },
-        { "cut short", settingsWith (filterState (base64Of (good))).dropLastCharacters (30), "not a settings file" },
+        { "cut short", settingsWith (filterState (base64Of (good))).dropLastCharacters (30), "not well-formed" },
+        { "another root", "<SETTINGS><VALUE name=\"windowX\" val=\"12\"/></SETTINGS>", "not a settings file" },
+        { "a value holding a DOCTYPE once unescaped",
+          settingsWith ("  <VALUE name=\"audioSetup\" val=\"&lt;!DOCTYPE a [&lt;!ENTITY a &quot;x&amp;a;&quot;&gt;]&gt;&lt;a/&gt;\"/>\n"),
+          "document type" },
         { "filterState sized -1", settingsWith (filterState ("-1.AAAAAAAAAAAAAAAA")), "encoding" },
         { "filterState sized near 2^32", settingsWith (filterState ("4294967295.AAAA")), "encoding" },
         { "filterState holding a DOCTYPE", settingsWith (filterState (base64Of (doctypeState))), "document type" },
@@ -399,4 +404,56 @@ TEST (HostileFiles, SettingsPathsThatAreNotPlainFiles)
     const auto fileAsFolder = scratch.dir.getChildFile ("config");
     fileAsFolder.replaceWithText ("not a folder");
     EXPECT_TRUE (SettingsFile::prepare (fileAsFolder.getChildFile ("Brontal.settings")).problem.contains ("is a file, not a folder"));
+}
+
+// What the fuzzers found, kept as they found it: each file goes where its target sent it.
+TEST (HostileFiles, WhatTheFuzzersFoundIsHandled)
+{
+    const juce::File findings (BRONTAL_FUZZ_FINDINGS_DIR);
+    const auto files = findings.findChildFiles (juce::File::findFiles, false);
+    ASSERT_FALSE (files.isEmpty());
+
+    for (const auto& file : files)
+    {
+        SCOPED_TRACE (file.getFileName());
+        juce::MemoryBlock bytes;
+        ASSERT_TRUE (file.loadFileAsData (bytes));
+        const auto name = file.getFileName();
+
+        if (name.startsWith ("set_state") || name.startsWith ("render_state_file"))
+        {
+            // The parser looped for ever on these; now they change nothing, at once.
+            VirtualAmplifierProcessor p;
+            setParam (p, ParamIDs::drive, 7.0f);
+            p.setStateInformation (bytes.getData(), (int) bytes.getSize());
+            EXPECT_FLOAT_EQ (getParam (p, ParamIDs::drive), 7.0f);
+        }
+        else if (name.startsWith ("settings_file"))
+        {
+            ScratchFolder scratch;
+            const auto path = scratch.dir.getChildFile ("Brontal.settings");
+            path.replaceWithData (bytes.getData(), bytes.getSize());
+            EXPECT_TRUE (SettingsFile::prepare (path).problem.isNotEmpty());
+            juce::MemoryBlock kept;
+            path.getSiblingFile ("Brontal.settings.unreadable").loadFileAsData (kept);
+            EXPECT_EQ (kept, bytes);
+        }
+        else if (name.startsWith ("audio_input"))
+        {
+            ScratchFolder scratch;
+            const auto path = scratch.dir.getChildFile ("input");
+            path.replaceWithData (bytes.getData(), bytes.getSize());
+            const auto opened = AudioFileReader::open (path);
+            EXPECT_GE (opened.decodedLength, 0);
+            EXPECT_LE (opened.decodedLength, opened.declaredLength);
+            if (opened.reader != nullptr)
+                EXPECT_LE (opened.reader->numChannels, AudioFileHeader::maxChannels);
+            else
+                EXPECT_TRUE (opened.whyNot.isNotEmpty());
+        }
+        else
+        {
+            ADD_FAILURE() << "no target named in " << name;
+        }
+    }
 }
