@@ -59,11 +59,11 @@ void AmpChain::process (juce::dsp::AudioBlock<float> block) noexcept
 {
     const juce::dsp::ProcessContextReplacing<float> context (block);
 
-    pedals.process (block);
+    processPedals (block);
     jassert (block.getNumSamples() <= gateEnvelopeBySample.size());
     gate.process (block, gateEnvelopeBySample.data());
     sag.process (block, gateEnvelopeBySample.data());
-    limiter.process (block);
+    inputLimiter (block);
     preamp.process (block);
     cabinet.process (block);
     eq.process (block);
@@ -72,4 +72,14 @@ void AmpChain::process (juce::dsp::AudioBlock<float> block) noexcept
     masterGain.process (context);
     reverb.process (block);
     outputGain.process (context);
+}
+
+void AmpChain::processPedals (juce::dsp::AudioBlock<float> block) noexcept
+{
+    pedals.process (block);
+}
+
+void AmpChain::inputLimiter (juce::dsp::AudioBlock<float> block) noexcept
+{
+    limiter.process (block);
 }

@@ -46,15 +46,17 @@ public:
     bool isPrepared() const noexcept { return preamp.isPrepared(); }
     float getLatencyInSamples() const noexcept { return preamp.getLatencyInSamples(); }
 
-    // The stages themselves, for the processor's message-thread operations and its named steps.
-    Pedalboard& getPedals() noexcept { return pedals; }
-    InputLimiter& getLimiter() noexcept { return limiter; }
+    // The stages the processor's message-thread operations reach.
     Cabinet& getCabinet() noexcept { return cabinet; }
     const Cabinet& getCabinet() const noexcept { return cabinet; }
     PostCabinetEq& getEq() noexcept { return eq; }
     RoomReverb& getReverb() noexcept { return reverb; }
 
 private:
+    // The steps of process() that run a stage on the whole block under their own names.
+    void processPedals (juce::dsp::AudioBlock<float> block) noexcept;
+    void inputLimiter (juce::dsp::AudioBlock<float> block) noexcept;
+
     Pedalboard pedals;
     NoiseGate gate;
     std::vector<float> gateEnvelopeBySample; // the gate's envelope after each sample, for the sag

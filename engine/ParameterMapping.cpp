@@ -144,7 +144,7 @@ Pedalboard::Params pedals (const ParameterValues& v) noexcept
     p.delay = { delayTimeMs + delayTimeRangeMs * (double) unit (v, P::pedDelayTime),
                 delayMaxFeedback * v[P::pedDelayFeedback] / 10.0f, unit (v, P::pedDelayMix) };
 
-    p.levelCompensationDb = ParameterMapping::pedalLevelCompensationDb (v);
+    p.levelCompensationDb = ParameterMapping::getPedalLevelCompensationDb (v);
     return p;
 }
 
@@ -200,7 +200,7 @@ float gateThresholdDb (float gateKnobDb) noexcept
 }
 } // namespace
 
-float ParameterMapping::pedalLevelCompensationDb (const ParameterValues& v) noexcept
+float ParameterMapping::getPedalLevelCompensationDb (const ParameterValues& v) noexcept
 {
     float level = 0.0f;
 

@@ -10,5 +10,5 @@ namespace ParameterMapping
     AmpChain::Params map (const ParameterValues& values) noexcept;
 
     // The gain the pedalboard takes back for the level its pedals add (-36 to +6 dB).
-    float pedalLevelCompensationDb (const ParameterValues& values) noexcept;
+    float getPedalLevelCompensationDb (const ParameterValues& values) noexcept;
 }

@@ -61,31 +61,6 @@ void VirtualAmplifierProcessor::updateParameters()
     chain.setParameters (params);
 }
 
-void VirtualAmplifierProcessor::processPedals (juce::AudioBuffer<float>& buffer)
-{
-    chain.getPedals().process (juce::dsp::AudioBlock<float> (buffer));
-}
-
-void VirtualAmplifierProcessor::inputLimiter (juce::AudioBuffer<float>& buffer)
-{
-    chain.getLimiter().process (juce::dsp::AudioBlock<float> (buffer));
-}
-
-void VirtualAmplifierProcessor::updateCabinetFilters (int cabinetIndex, double sampleRate)
-{
-    chain.getCabinet().updateCabinetFilters (cabinetIndex, sampleRate);
-}
-
-void VirtualAmplifierProcessor::updateEqFilters (double sampleRate)
-{
-    chain.getEq().updateEqFilters (ParameterMapping::map (currentValues()).eq, sampleRate);
-}
-
-float VirtualAmplifierProcessor::getPedalLevelCompensationDb() const
-{
-    return ParameterMapping::pedalLevelCompensationDb (currentValues());
-}
-
 void VirtualAmplifierProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
 {
     juce::ScopedNoDenormals noDenormals;

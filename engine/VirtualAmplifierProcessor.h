@@ -69,14 +69,6 @@ public:
     // Reads every parameter and hands the stages their settings; each block does it first.
     void updateParameters();
 
-    // Single steps of the chain under their familiar names, each a delegation to its stage,
-    // for offline tools that drive one step alone. processBlock runs the whole chain instead.
-    void processPedals (juce::AudioBuffer<float>& buffer);
-    void inputLimiter (juce::AudioBuffer<float>& buffer);
-    void updateCabinetFilters (int cabinetIndex, double sampleRate);
-    void updateEqFilters (double sampleRate);
-    float getPedalLevelCompensationDb() const;
-
     // Whether a custom response was ever loaded, so "Custom IR" plays the convolver.
     bool isCustomIrLoaded() const noexcept { return chain.getCabinet().isCustomIrLoaded(); }
     // Length in samples of the response the convolver plays (1 before any load). Offline

@@ -201,13 +201,6 @@ TEST (Processor, CustomIrWithoutAResponsePlaysABuiltInVoicing)
         saved.setCabinetIndex (10);
         saved.getStateInformation (customState);
     }
-    // The single step clamps as the preparation does: "Custom IR" designs the last row.
-    EXPECT_TRUE (same (render ([&] (VirtualAmplifierProcessor& p)
-                               {
-                                   preparedAt (3) (p);
-                                   p.updateCabinetFilters (10, 48000.0);
-                               }), row9));
-
     // Restored from a state, as the app and hosts do before preparing.
     EXPECT_TRUE (same (render ([&] (VirtualAmplifierProcessor& p)
                                {
