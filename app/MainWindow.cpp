@@ -58,22 +58,25 @@ void MainWindow::restoreEditorSize()
 
 void MainWindow::buttonClicked (juce::Button*)
 {
+    // The framework's own menu, item for item: handleMenuResult knows these IDs.
+    enum Item { audioSettings = 1, saveState = 2, loadState = 3, resetState = 4 };
+
     juce::PopupMenu menu;
-    menu.addItem (1, TRANS ("Audio/MIDI Settings..."));
+    menu.addItem (audioSettings, TRANS ("Audio/MIDI Settings..."));
     menu.addSeparator();
-    menu.addItem (2, TRANS ("Save current state..."));
-    menu.addItem (3, TRANS ("Load a saved state..."));
+    menu.addItem (saveState, TRANS ("Save current state..."));
+    menu.addItem (loadState, TRANS ("Load a saved state..."));
     menu.addSeparator();
-    menu.addItem (4, TRANS ("Reset to default state"));
+    menu.addItem (resetState, TRANS ("Reset to default state"));
 
     menu.showMenuAsync (juce::PopupMenu::Options(),
                         juce::ModalCallbackFunction::forComponent (+[] (int result, MainWindow* window)
                         {
                             if (window == nullptr || result == 0)
                                 return;
-                            if (result == 2)
+                            if (result == saveState)
                                 window->saveStateToChosenFile();
-                            else if (result == 3)
+                            else if (result == loadState)
                                 window->loadStateFromChosenFile();
                             else
                                 window->handleMenuResult (result);

@@ -47,9 +47,8 @@ namespace
 
             for (size_t k = 0; k < pedal.knobs.size(); ++k)
                 if (pedal.knobs[k] != nullptr)
-                    for (const auto& spec : ParameterTable::specs())
-                        if (juce::String (spec.id) == pedal.knobs[k])
-                            table[i].knobs[k] = { spec.caption, spec.id };
+                    if (const auto* spec = ParameterTable::find (pedal.knobs[k]))
+                        table[i].knobs[k] = { spec->caption, spec->id };
         }
         return table;
     }

@@ -31,9 +31,6 @@ constexpr float cleanSwitchCentre = 0.3083004f;
 constexpr float leverRow = 0.7f;
 constexpr float pilotLampX = 0.23667985f;
 
-constexpr float minGainDb = -24.0f;
-constexpr float maxGainDb = 24.0f;
-
 juce::Rectangle<int> proportionalBounds (float x, float y, float w, float h)
 {
     return { juce::roundToInt (x), juce::roundToInt (y), juce::roundToInt (w), juce::roundToInt (h) };
@@ -234,7 +231,8 @@ void VirtualAmplifierEditor::nudgeGain (const juce::String& parameterID, float s
     if (parameter == nullptr || rawValue == nullptr)
         return;
 
-    const float value = juce::jlimit (minGainDb, maxGainDb, rawValue->load() + stepDb);
+    const auto range = processor.parameterState.getParameterRange (parameterID);
+    const float value = juce::jlimit (range.start, range.end, rawValue->load() + stepDb);
     ChangeGestures::setAsGesture (*parameter, parameter->convertTo0to1 (value));
 }
 

@@ -200,6 +200,9 @@ float gateThresholdDb (float gateKnobDb) noexcept
 }
 } // namespace
 
+static_assert (ParameterTable::customIrCabinetIndex == Cabinet::customResponseChoice,
+               "the cabinet parameter's last choice is the stage's custom response");
+
 float ParameterMapping::getPedalLevelCompensationDb (const ParameterValues& v) noexcept
 {
     float level = 0.0f;

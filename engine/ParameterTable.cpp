@@ -145,3 +145,11 @@ ParameterValues ParameterValues::defaults() noexcept
         values.set ((ParamIndex) i, ParameterTable::specsInOrder[i].defaultValue);
     return values;
 }
+
+const ParameterSpec* ParameterTable::find (const juce::String& id)
+{
+    for (const auto& spec : specs())
+        if (id == spec.id)
+            return &spec;
+    return nullptr;
+}

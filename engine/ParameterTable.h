@@ -112,6 +112,9 @@ namespace ParameterTable
     inline const std::array<ParameterSpec, numParameters>& specs() { return specsInOrder; }
     inline constexpr const ParameterSpec& spec (ParamIndex index) { return specsInOrder[(size_t) index]; }
 
+    // The parameter with this ID, or nullptr.
+    const ParameterSpec* find (const juce::String& id);
+
     // The eleven "cabinet" choices in index order.
     juce::StringArray cabinetNames();
 

@@ -14,14 +14,6 @@ ParsedOptions fail (const juce::String& message)
     return { std::nullopt, message };
 }
 
-const ParameterSpec* findSpec (const juce::String& id)
-{
-    for (const auto& spec : ParameterTable::specs())
-        if (id == spec.id)
-            return &spec;
-    return nullptr;
-}
-
 juce::String allIds()
 {
     juce::StringArray ids;
@@ -383,7 +375,7 @@ ParsedOptions parseRenderArguments (const juce::StringArray& args, const juce::F
 
             const auto id = value.upToFirstOccurrenceOf ("=", false, false).trim();
             const auto text = value.fromFirstOccurrenceOf ("=", false, false);
-            const auto* spec = findSpec (id);
+            const auto* spec = ParameterTable::find (id);
 
             if (spec == nullptr)
                 return fail ("unknown parameter '" + id + "'; valid IDs: " + allIds());
