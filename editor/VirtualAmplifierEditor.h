@@ -1,12 +1,12 @@
 #pragma once
 
 #include "CabinetBlockPanel.h"
-#include "MetalButtonLookAndFeel.h"
-#include "MetalKnobLookAndFeel.h"
-#include "MetalSliderLookAndFeel.h"
-#include "MetalToggleLookAndFeel.h"
+#include "lookandfeel/MetalButtonLookAndFeel.h"
+#include "lookandfeel/MetalKnobLookAndFeel.h"
+#include "lookandfeel/MetalSliderLookAndFeel.h"
+#include "lookandfeel/MetalToggleLookAndFeel.h"
 #include "ParameterSlider.h"
-#include "PedalsButtonLookAndFeel.h"
+#include "lookandfeel/PedalsButtonLookAndFeel.h"
 #include "VUMeterComponent.h"
 #include "VirtualAmplifierProcessor.h"
 

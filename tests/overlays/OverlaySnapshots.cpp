@@ -1,8 +1,8 @@
 // Paints both overlays at the editor's default size over the amplifier picture and writes
 // them as PNG files, for looking at the drawing without starting the app.
 #include "EqModal.h"
-#include "MetalButtonLookAndFeel.h"
-#include "MetalKnobLookAndFeel.h"
+#include "lookandfeel/MetalButtonLookAndFeel.h"
+#include "lookandfeel/MetalKnobLookAndFeel.h"
 #include "PedalsModal.h"
 
 #include "BinaryData.h"
