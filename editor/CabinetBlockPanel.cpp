@@ -1,5 +1,9 @@
 #include "CabinetBlockPanel.h"
 
+#include "EditorFonts.h"
+#include "painting/Circles.h"
+#include "painting/MetalFace.h"
+
 CabinetBlockPanel::Layout CabinetBlockPanel::layoutFor (int width)
 {
     const float rx = 0.5f;
@@ -37,23 +41,9 @@ CabinetBlockPanel::Layout CabinetBlockPanel::layoutFor (int width)
 
 void CabinetBlockPanel::paint (juce::Graphics& g)
 {
-    const float rx = 0.5f;
-    const float ry = 0.5f;
-    const float rw = (float) juce::jmax (getWidth() - 1, 0);
-    const float rh = (float) juce::jmax (getHeight() - 1, 0);
-
-    g.setColour (juce::Colours::black.withAlpha (0.5f));
-    g.fillRoundedRectangle (rx + 0.5f, ry + 1.0f, rw, rh, 3.0f);
-
-    g.setGradientFill (juce::ColourGradient (juce::Colour (0xFF2C2C2C), rx, ry,
-                                             juce::Colour (0xFF1A1A1A), rx, ry + rh, false));
-    g.fillRoundedRectangle (rx, ry, rw, rh, 3.0f);
-
-    g.setColour (juce::Colours::white.withAlpha (0.08f));
-    g.fillRoundedRectangle (rx + 1.0f, ry + 1.0f, rw - 2.0f, 0.28f * rh, 3.0f);
-
-    g.setColour (juce::Colour (0xFF484848));
-    g.drawRoundedRectangle (rx, ry, rw, rh, 3.0f, 0.9f);
+    MetalFace::Shade shade;
+    shade.sheenHeight = 0.28f;
+    MetalFace::paint (g, getWidth(), getHeight(), shade);
 
     const auto layout = layoutFor (getWidth());
     const auto& box = layout.iconBox;
@@ -69,14 +59,14 @@ void CabinetBlockPanel::paint (juce::Graphics& g)
         const float cx = centre.x;
         const float cy = centre.y;
         g.setColour (juce::Colour (0xFF3A3A3A));
-        g.fillEllipse (cx - s, cy - s, 2.0f * s, 2.0f * s);
+        Circles::fill (g, cx, cy, s);
         g.setColour (juce::Colour (0xFF151515));
-        g.fillEllipse (cx - 0.35f * s, cy - 0.35f * s, 0.7f * s, 0.7f * s);
+        Circles::fill (g, cx, cy, 0.35f * s);
         g.setColour (juce::Colour (0xFF6EB6FF).withAlpha (0.4f));
-        g.drawEllipse (cx - s, cy - s, 2.0f * s, 2.0f * s, 0.7f);
+        Circles::outline (g, cx, cy, s, 0.7f);
     }
 
-    g.setFont (juce::Font (juce::Font::getDefaultSansSerifFontName(), 13.44f, juce::Font::bold));
+    g.setFont (EditorFonts::defaultSansSerif (13.44f));
     g.setColour (juce::Colour (0xFF6EB6FF).brighter (0.15f));
     g.drawFittedText ("CABINET", layout.headingArea, juce::Justification::centredLeft, 1, 0.0f);
 }

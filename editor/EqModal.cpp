@@ -2,6 +2,7 @@
 
 #include "ChangeGestures.h"
 #include "EditorFonts.h"
+#include "painting/OverlayBackdrop.h"
 
 namespace
 {
@@ -127,13 +128,8 @@ void EqModal::resized()
 
 void EqModal::paint (juce::Graphics& g)
 {
-    g.fillAll (juce::Colours::black.withAlpha (0.88f));
-
-    const auto panel = getLocalBounds().toFloat().reduced (16.0f);
-
-    g.setGradientFill (juce::ColourGradient (juce::Colour (0xff2a2622), panel.getX(), panel.getY(),
-                                             juce::Colour (0xff0e0c0a), panel.getX(), panel.getBottom(), false));
-    g.fillRoundedRectangle (panel, 12.0f);
+    const auto panel = OverlayBackdrop::paint (g, getLocalBounds(),
+                                               { 0.88f, 16.0f, juce::Colour (0xff2a2622), juce::Colour (0xff0e0c0a), false, 12.0f });
 
     g.setColour (bandColour.withAlpha (0.28f));
     g.drawRoundedRectangle (panel, 12.0f, 1.5f);

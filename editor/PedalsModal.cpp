@@ -2,6 +2,7 @@
 
 #include "EditorColours.h"
 #include "EditorFonts.h"
+#include "painting/OverlayBackdrop.h"
 
 #include "BinaryData.h"
 
@@ -210,13 +211,8 @@ void PedalsModal::layOutPedal (PedalSlot& pedal, juce::Rectangle<int> area)
 
 void PedalsModal::paint (juce::Graphics& g)
 {
-    g.fillAll (juce::Colours::black.withAlpha (0.9f));
-
-    const auto panel = getLocalBounds().toFloat().reduced (12.0f);
-
-    g.setGradientFill (juce::ColourGradient (juce::Colour (0xff221c16), panel.getCentreX(), panel.getY(),
-                                             juce::Colour (0xff080706), panel.getCentreX(), panel.getBottom(), true));
-    g.fillRoundedRectangle (panel, 16.0f);
+    const auto panel = OverlayBackdrop::paint (g, getLocalBounds(),
+                                               { 0.9f, 12.0f, juce::Colour (0xff221c16), juce::Colour (0xff080706), true, 16.0f });
 
     // Fine grain across the panel.
     g.setColour (juce::Colour (0xff2c241c).withAlpha (0.4f));

@@ -5,6 +5,7 @@
 #include "EditorFonts.h"
 #include "EqModal.h"
 #include "PedalsModal.h"
+#include "painting/Circles.h"
 
 #include <BinaryData.h>
 
@@ -288,30 +289,24 @@ void VirtualAmplifierEditor::drawPilotLamp (juce::Graphics& g, float relativeX, 
     const float b = u * 1.6f;
     const auto lamp = lit ? EditorColours::lampOnColour : EditorColours::lampOffColour;
 
-    auto fillCircle = [&g, cx, cy] (float radius)
-    {
-        g.fillEllipse (cx - radius, cy - radius, 2.0f * radius, 2.0f * radius);
-    };
-
     // Bezel and ring
     g.setGradientFill (juce::ColourGradient (juce::Colour (0xFFE0E0E0), cx - b, cy - b,
                                              juce::Colour (0xFF444444), cx + b, cy + b, false));
-    fillCircle (b);
+    Circles::fill (g, cx, cy, b);
     g.setColour (juce::Colour (0xFF151515));
-    const float ring = u * 1.15f;
-    g.drawEllipse (cx - ring, cy - ring, 2.0f * ring, 2.0f * ring, 1.5f);
+    Circles::outline (g, cx, cy, u * 1.15f, 1.5f);
 
     if (lit)
     {
         g.setGradientFill (juce::ColourGradient (EditorColours::lampOnColour.withAlpha (0.6f), cx, cy,
                                                  juce::Colours::transparentBlack, cx + u * 4.5f, cy, true));
-        fillCircle (u * 4.5f);
+        Circles::fill (g, cx, cy, u * 4.5f);
     }
 
     // Lens, highlight and lower reflection
     g.setGradientFill (juce::ColourGradient (lamp.brighter (0.5f), cx - 0.4f * u, cy - 0.4f * u,
                                              lamp.darker (0.8f), cx + 0.5f * u, cy + 0.5f * u, true));
-    fillCircle (u);
+    Circles::fill (g, cx, cy, u);
 
     g.setColour (juce::Colours::white.withAlpha (lit ? 0.9f : 0.25f));
     g.fillEllipse (cx - 0.45f * u, cy - 0.75f * u, 0.9f * u, 0.5f * u);

@@ -1,14 +1,11 @@
 #include "MetalKnobLookAndFeel.h"
 
+#include "painting/Circles.h"
+
 #include "EditorColours.h"
 
 namespace
 {
-void fillCircle (juce::Graphics& g, float cx, float cy, float radius)
-{
-    g.fillEllipse (cx - radius, cy - radius, 2.0f * radius, 2.0f * radius);
-}
-
 juce::Point<float> onCircle (float cx, float cy, float radius, float angle)
 {
     return { cx + radius * std::sin (angle), cy - radius * std::cos (angle) };
@@ -27,7 +24,7 @@ void MetalKnobLookAndFeel::drawRotarySlider (juce::Graphics& g, int x, int y, in
     // Drop shadow
     g.setGradientFill (juce::ColourGradient (juce::Colours::black.withAlpha (0.55f), cx, cy,
                                              juce::Colours::transparentBlack, cx, cy + 1.35f * r, true));
-    fillCircle (g, cx, cy, 1.25f * r);
+    Circles::fill (g, cx, cy, 1.25f * r);
 
     // Scale: major ticks at both ends and at 5/11 of the arc (not at its middle).
     for (int i = 0; i < 12; ++i)
@@ -48,7 +45,7 @@ void MetalKnobLookAndFeel::drawRotarySlider (juce::Graphics& g, int x, int y, in
                                    juce::Colour (0xFF0D0D0D), cx + 0.5f * r, cy + 0.6f * r, true);
         body.addColour (0.55, juce::Colour (0xFF181818));
         g.setGradientFill (body);
-        fillCircle (g, cx, cy, r);
+        Circles::fill (g, cx, cy, r);
     }
 
     // Rim: lit from the upper left, open at the bottom.
@@ -69,9 +66,9 @@ void MetalKnobLookAndFeel::drawRotarySlider (juce::Graphics& g, int x, int y, in
         const float c = 0.78f * r;
         g.setGradientFill (juce::ColourGradient (juce::Colour (0xFF222222), cx - 0.2f * c, cy - 0.3f * c,
                                                  juce::Colour (0xFF0A0A0A), cx + 0.3f * c, cy + 0.4f * c, true));
-        fillCircle (g, cx, cy, c);
+        Circles::fill (g, cx, cy, c);
         g.setColour (juce::Colour (0xFF383838));
-        g.drawEllipse (cx - c, cy - c, 2.0f * c, 2.0f * c, 0.8f);
+        Circles::outline (g, cx, cy, c, 0.8f);
     }
 
     // Pointer
@@ -91,7 +88,7 @@ void MetalKnobLookAndFeel::drawRotarySlider (juce::Graphics& g, int x, int y, in
         g.drawLine (cx + 0.12f * r * s, cy - 0.12f * r * k, tipX, tipY, thickness);
 
         g.setColour (juce::Colours::white);
-        fillCircle (g, tipX, tipY, 0.7f * thickness);
+        Circles::fill (g, tipX, tipY, 0.7f * thickness);
     }
 
     // Highlight

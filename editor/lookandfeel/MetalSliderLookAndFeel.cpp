@@ -1,6 +1,7 @@
 #include "MetalSliderLookAndFeel.h"
 
 #include "EditorFonts.h"
+#include "painting/Circles.h"
 
 void MetalSliderLookAndFeel::drawLinearSlider (juce::Graphics& g, int x, int y, int width, int height, float sliderPos,
                                                float, float, juce::Slider::SliderStyle, juce::Slider& slider)
@@ -31,9 +32,9 @@ void MetalSliderLookAndFeel::drawLinearSlider (juce::Graphics& g, int x, int y, 
     g.fillEllipse (sliderPos - q + 0.5f, my - q + 1.0f, 2.0f * q, 2.0f * q);
     g.setGradientFill (juce::ColourGradient (juce::Colour (0xFFCCCCCC), sliderPos - q, my - q,
                                              juce::Colour (0xFF555555), sliderPos + q, my + q, true));
-    g.fillEllipse (sliderPos - q, my - q, 2.0f * q, 2.0f * q);
+    Circles::fill (g, sliderPos, my, q);
     g.setColour (juce::Colour (0xFF888888));
-    g.drawEllipse (sliderPos - q, my - q, 2.0f * q, 2.0f * q, 0.8f);
+    Circles::outline (g, sliderPos, my, q, 0.8f);
 
     // Value
     g.setColour (juce::Colour (0xFFAAAAAA));

@@ -1,5 +1,7 @@
 #include "MetalToggleLookAndFeel.h"
 
+#include "painting/Circles.h"
+
 void MetalToggleLookAndFeel::drawToggleButton (juce::Graphics& g, juce::ToggleButton& button,
                                                bool shouldDrawButtonAsHighlighted, bool)
 {
@@ -49,9 +51,9 @@ void MetalToggleLookAndFeel::drawToggleButton (juce::Graphics& g, juce::ToggleBu
     const float by = on ? ly + 0.9f * q : ly + lh - 0.9f * q;
     g.setGradientFill (juce::ColourGradient (juce::Colour (0xFFE0E0E0), bx - 0.3f * q, by - 0.3f * q,
                                              juce::Colour (0xFF555555), bx + 0.4f * q, by + 0.4f * q, true));
-    g.fillEllipse (bx - q, by - q, 2.0f * q, 2.0f * q);
+    Circles::fill (g, bx, by, q);
     g.setColour (juce::Colour (0xFF999999));
-    g.drawEllipse (bx - q, by - q, 2.0f * q, 2.0f * q, 0.7f);
+    Circles::outline (g, bx, by, q, 0.7f);
     g.setColour (juce::Colours::white.withAlpha (0.6f));
     g.fillEllipse (bx - 0.45f * q, by - 0.5f * q, 0.6f * q, 0.4f * q);
 

@@ -1,17 +1,7 @@
 #include "PedalsButtonLookAndFeel.h"
 
-namespace
-{
-void fillCircle (juce::Graphics& g, float cx, float cy, float radius)
-{
-    g.fillEllipse (cx - radius, cy - radius, 2.0f * radius, 2.0f * radius);
-}
-
-void ring (juce::Graphics& g, float cx, float cy, float radius, float thickness)
-{
-    g.drawEllipse (cx - radius, cy - radius, 2.0f * radius, 2.0f * radius, thickness);
-}
-} // namespace
+#include "EditorFonts.h"
+#include "painting/Circles.h"
 
 PedalsButtonLookAndFeel::Layout PedalsButtonLookAndFeel::layoutFor (juce::Rectangle<int> bounds)
 {
@@ -58,16 +48,16 @@ void PedalsButtonLookAndFeel::drawButtonText (juce::Graphics& g, juce::TextButto
         const float kx = bx + 0.25f * (float) i * bw;
         const float ky = by + 0.28f * bh;
         g.setColour (juce::Colour (0xFF1A1A1A).withAlpha (a));
-        fillCircle (g, kx, ky, kr);
+        Circles::fill (g, kx, ky, kr);
         g.setColour (juce::Colour (0xFFD0D0D0).withAlpha (0.75f * a));
-        ring (g, kx, ky, kr, 0.7f);
+        Circles::outline (g, kx, ky, kr, 0.7f);
     }
 
     // LED
     const float lx = bx + 0.5f * bw;
     const float ly = by + 0.52f * bh;
     g.setColour (juce::Colour (0xFF6EB6FF).withAlpha (0.95f * a));
-    g.fillEllipse (lx - 2.2f, ly - 2.2f, 4.4f, 4.4f);
+    Circles::fill (g, lx, ly, 2.2f);
     g.setColour (juce::Colours::white.withAlpha (0.45f * a));
     g.fillEllipse (lx - 0.99f, ly - 1.54f, 1.98f, 1.54f);
 
@@ -75,13 +65,12 @@ void PedalsButtonLookAndFeel::drawButtonText (juce::Graphics& g, juce::TextButto
     const float fr = juce::jmin (0.2f * bw, 4.5f);
     const float fy = by + 0.8f * bh;
     g.setColour (juce::Colour (0xFF2A2A2A).withAlpha (a));
-    fillCircle (g, lx, fy, fr);
+    Circles::fill (g, lx, fy, fr);
     g.setColour (juce::Colour (0xFFAAAAAA).withAlpha (0.85f * a));
-    ring (g, lx, fy, fr, 0.9f);
+    Circles::outline (g, lx, fy, fr, 0.9f);
 
     // The word is fixed: the button's own text is only its name.
-    g.setFont (juce::Font (juce::Font::getDefaultSansSerifFontName(),
-                           juce::jmax (0.42f * (float) button.getHeight(), 12.0f), juce::Font::bold));
+    g.setFont (EditorFonts::defaultSansSerif (juce::jmax (0.42f * (float) button.getHeight(), 12.0f)));
     g.setColour (! enabled ? juce::Colour (0xFF5A5A5A)
                            : shouldDrawButtonAsDown ? juce::Colour (0xFF7A9FC0)
                                                     : juce::Colour (0xFF6EB6FF).brighter (0.15f));
