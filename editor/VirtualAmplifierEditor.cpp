@@ -4,39 +4,16 @@
 #include "EditorColours.h"
 #include "EditorFonts.h"
 #include "EqModal.h"
+#include "FaceLayout.h"
+#include "FacePainter.h"
+#include "FocusOutline.h"
+#include "ImpulseResponseChooser.h"
 #include "PedalsModal.h"
 #include "painting/Circles.h"
 
 #include <BinaryData.h>
 
-namespace
-{
-// Horizontal centres on the front-panel picture, as fractions of the width. The knob centres
-// are (399.5 + 65 k) / 1080 in single precision: knobs and captions share them.
-constexpr float knobCentre (int k) { return (399.5f + 65.0f * (float) k) / 1080.0f; }
-constexpr int numKnobs = 7;
-constexpr const char* knobCaptions[numKnobs] { "BASS", "MID", "TREBLE", "OVERDRIVE", "PRESENCE", "MASTER", "GATE" };
-
-// The default size, and the smallest at which no control covers another and the captions
-// stay apart (the right-hand column needs 723 x 243; the pedalboard's footswitches and
-// three-knob rows need about 960 x 334).
-constexpr int defaultWidth = 1280, defaultHeight = 480;
-constexpr int minimumWidth = 960, minimumHeight = 360;
-
-// Captions keep their size from the default width up and shrink with narrower windows, where
-// the knobs move closer together.
-float captionScale (int width) { return juce::jmin (1.0f, (float) width / (float) defaultWidth); }
-
-constexpr float powerSwitchCentre = 0.2766798f;
-constexpr float cleanSwitchCentre = 0.3083004f;
-constexpr float leverRow = 0.7f;
-constexpr float pilotLampX = 0.23667985f;
-
-juce::Rectangle<int> proportionalBounds (float x, float y, float w, float h)
-{
-    return { juce::roundToInt (x), juce::roundToInt (y), juce::roundToInt (w), juce::roundToInt (h) };
-}
-} // namespace
+using FaceLayout::numKnobs;
 
 VirtualAmplifierEditor::VirtualAmplifierEditor (VirtualAmplifierProcessor& p)
     : juce::AudioProcessorEditor (p), processor (p)
@@ -54,7 +31,7 @@ VirtualAmplifierEditor::VirtualAmplifierEditor (VirtualAmplifierProcessor& p)
 
         for (int k = 0; k < numKnobs; ++k)
         {
-            knobs[k]->setDescription (juce::String (knobCaptions[k]) + " knob of the amplifier");
+            knobs[k]->setDescription (juce::String (FaceLayout::knobCaptions[(size_t) k]) + " knob of the amplifier");
             setUpKnob (*knobs[k], ids[k]);
         }
     }
@@ -172,7 +149,7 @@ VirtualAmplifierEditor::VirtualAmplifierEditor (VirtualAmplifierProcessor& p)
     }
 
     loadIrButton.setLookAndFeel (&buttonLookAndFeel);
-    loadIrButton.onClick = [this] { chooseImpulseResponse(); };
+    loadIrButton.onClick = [this] { ImpulseResponseChooser::launch (irChooser, processor, *this); };
     loadIrButton.setTitle ("LOAD IR");
     loadIrButton.setDescription ("Loads an impulse response from a WAV file as the cabinet");
     addAndMakeVisible (loadIrButton);
@@ -188,9 +165,12 @@ VirtualAmplifierEditor::VirtualAmplifierEditor (VirtualAmplifierProcessor& p)
              &outputDownButton, &outputSlider, &outputUpButton, &loadIrButton })
         control->setExplicitFocusOrder (++focusOrder);
 
-    setSize (defaultWidth, defaultHeight);
+    overlays.add ([this] { return pedalOverlay.get(); }, [this] { closePedalOverlay(); });
+    overlays.add ([this] { return eqOverlay.get(); }, [this] { closeEqOverlay(); });
+
+    setSize (FaceLayout::defaultWidth, FaceLayout::defaultHeight);
     setResizable (true, true);
-    setResizeLimits (minimumWidth, minimumHeight, 3000, 1500);
+    setResizeLimits (FaceLayout::minimumWidth, FaceLayout::minimumHeight, FaceLayout::maximumWidth, FaceLayout::maximumHeight);
     startTimerHz (30);
 
     addMouseListener (this, true);
@@ -240,25 +220,6 @@ void VirtualAmplifierEditor::nudgeGain (const juce::String& parameterID, float s
 void VirtualAmplifierEditor::nudgeInputGain (float stepDb)  { nudgeGain (ParamIDs::input, stepDb); }
 void VirtualAmplifierEditor::nudgeOutputGain (float stepDb) { nudgeGain (ParamIDs::output, stepDb); }
 
-juce::Rectangle<int> VirtualAmplifierEditor::knobCaptionArea (int width, int height, int knobIndex)
-{
-    const float w = (float) width;
-    const float h = (float) height;
-    return { (int) (w * knobCentre (knobIndex) - 40.0f), (int) (h * 0.625f - 10.0f), 80, 20 };
-}
-
-juce::Rectangle<int> VirtualAmplifierEditor::leverCaptionArea (int width, int height, float centre, bool below)
-{
-    const float w = (float) width;
-    const float h = (float) height;
-    const float y = below ? h * 0.08f + h * leverRow - 10.0f
-                          : h * leverRow - h * 0.08f - 10.0f;
-    return { (int) (w * centre - 30.0f), (int) y, 60, 20 };
-}
-
-juce::Font VirtualAmplifierEditor::knobCaptionFont (int width)  { return EditorFonts::arialBold (11.0f * captionScale (width)); }
-juce::Font VirtualAmplifierEditor::leverCaptionFont (int width) { return EditorFonts::arialBold (10.0f * captionScale (width)); }
-
 void VirtualAmplifierEditor::paint (juce::Graphics& g)
 {
     g.fillAll (EditorColours::windowFill);
@@ -267,18 +228,8 @@ void VirtualAmplifierEditor::paint (juce::Graphics& g)
     if (backgroundImage.isValid())
         g.drawImage (backgroundImage, getLocalBounds().toFloat(), juce::RectanglePlacement::stretchToFit);
 
-    drawPilotLamp (g, pilotLampX, leverRow, powerSwitch.getToggleState());
-
-    g.setColour (EditorColours::engravingColour);
-    g.setFont (knobCaptionFont (getWidth()));
-    for (int k = 0; k < numKnobs; ++k)
-        g.drawText (knobCaptions[k], knobCaptionArea (getWidth(), getHeight(), k), juce::Justification::centred, false);
-
-    // The clean switch's lever up is the clean channel, down the crunch channel.
-    g.setFont (leverCaptionFont (getWidth()));
-    g.drawText ("CLEAN", leverCaptionArea (getWidth(), getHeight(), cleanSwitchCentre, false), juce::Justification::centred, true);
-    g.drawText ("CRUNCH", leverCaptionArea (getWidth(), getHeight(), cleanSwitchCentre, true), juce::Justification::centred, true);
-    g.drawText ("POWER", leverCaptionArea (getWidth(), getHeight(), powerSwitchCentre, false), juce::Justification::centred, true);
+    drawPilotLamp (g, FaceLayout::pilotLampX, FaceLayout::leverRow, powerSwitch.getToggleState());
+    FacePainter::paintCaptions (g, FaceLayout::layoutFor (getWidth(), getHeight()), getWidth());
 }
 
 void VirtualAmplifierEditor::drawPilotLamp (juce::Graphics& g, float relativeX, float relativeY, bool lit) const
@@ -317,55 +268,35 @@ void VirtualAmplifierEditor::drawPilotLamp (juce::Graphics& g, float relativeX, 
 
 void VirtualAmplifierEditor::resized()
 {
-    const int width = getWidth();
-    const int height = getHeight();
-    const float w = (float) width;
-    const float h = (float) height;
+    const auto face = FaceLayout::layoutFor (getWidth(), getHeight());
 
     juce::Slider* knobs[numKnobs] { &bassKnob, &midKnob, &trebleKnob, &driveKnob, &presenceKnob, &masterKnob, &gateKnob };
     for (int k = 0; k < numKnobs; ++k)
-        knobs[k]->setBounds (proportionalBounds (w * knobCentre (k) - (w * 0.048f) * 0.5f,
-                                                 h * 0.725f - (h * 0.19f) * 0.5f,
-                                                 w * 0.048f, h * 0.19f));
+        knobs[k]->setBounds (face.knobs[(size_t) k]);
 
-    for (auto [lever, centre] : { std::pair<juce::ToggleButton*, float> { &powerSwitch, powerSwitchCentre },
-                                  std::pair<juce::ToggleButton*, float> { &cleanSwitch, cleanSwitchCentre } })
-        lever->setBounds (proportionalBounds (w * centre - (w * 0.02f) * 0.5f,
-                                              h * leverRow - (h * 0.13f) * 0.5f,
-                                              w * 0.02f, h * 0.13f));
-
-    // The right-hand blocks keep their pixel sizes, anchored to the corners.
-    loadIrButton.setBounds (width - 177, height - 26, 168, 22);
-    levelMeter.setBounds (width - 177, height - 46, 168, 16);
-    inputLabel.setBounds (width - 177, height - 136, 168, 11);
-    outputLabel.setBounds (width - 177, height - 85, 168, 11);
-    inputDownButton.setBounds (width - 177, height - 123, 24, 22);
-    inputUpButton.setBounds (width - 33, height - 123, 24, 22);
-    inputSlider.setBounds (width - 151, height - 123, 116, 22);
-    outputDownButton.setBounds (width - 177, height - 72, 24, 22);
-    outputUpButton.setBounds (width - 33, height - 72, 24, 22);
-    outputSlider.setBounds (width - 151, height - 72, 116, 22);
-    resetButton.setBounds (10, 10, 70, 22);
-    pedalsButton.setBounds (10, height - 50, 128, 36);
-    cabinetPanel.setBounds (width - 219, 8, 210, 98);
-    cabinetSelector.setBounds (width - 212, 47, 196, 24);
-    eqButton.setBounds (width - 212, 75, 196, 24);
+    powerSwitch.setBounds (face.powerSwitch);
+    cleanSwitch.setBounds (face.cleanSwitch);
+    loadIrButton.setBounds (face.loadIrButton);
+    levelMeter.setBounds (face.levelMeter);
+    inputLabel.setBounds (face.inputLabel);
+    outputLabel.setBounds (face.outputLabel);
+    inputDownButton.setBounds (face.inputDownButton);
+    inputUpButton.setBounds (face.inputUpButton);
+    inputSlider.setBounds (face.inputSlider);
+    outputDownButton.setBounds (face.outputDownButton);
+    outputUpButton.setBounds (face.outputUpButton);
+    outputSlider.setBounds (face.outputSlider);
+    resetButton.setBounds (face.resetButton);
+    pedalsButton.setBounds (face.pedalsButton);
+    cabinetPanel.setBounds (face.cabinetPanel);
+    cabinetSelector.setBounds (face.cabinetSelector);
+    eqButton.setBounds (face.eqButton);
 
     cabinetSelector.toFront (false);
     eqButton.toFront (false);
 
     // An open overlay covers the whole editor, the EQ above the pedalboard.
-    if (pedalOverlay != nullptr)
-    {
-        pedalOverlay->setBounds (getLocalBounds());
-        pedalOverlay->toFront (false);
-    }
-
-    if (eqOverlay != nullptr)
-    {
-        eqOverlay->setBounds (getLocalBounds());
-        eqOverlay->toFront (false);
-    }
+    overlays.layOut();
 }
 
 void VirtualAmplifierEditor::timerCallback()
@@ -382,9 +313,7 @@ void VirtualAmplifierEditor::timerCallback()
     if (const auto path = processor.getCustomImpulseResponsePath(); path != shownResponsePath)
     {
         shownResponsePath = path;
-        cabinetSelector.setTooltip (path.isEmpty() ? juce::String()
-                                                   : "Custom IR: " + path.fromLastOccurrenceOf ("/", false, false)
-                                                                                .fromLastOccurrenceOf ("\\", false, false));
+        cabinetSelector.setTooltip (ImpulseResponseChooser::describe (path));
     }
 
     // A restored state whose response could not be loaded again (a host session, the app's start).
@@ -393,141 +322,20 @@ void VirtualAmplifierEditor::timerCallback()
                                                 problem, "OK", this);
 }
 
-void VirtualAmplifierEditor::chooseImpulseResponse()
-{
-    // Start where the last response came from; its path is saved with the state.
-    // A path stored by another system is kept as it came, and is no folder here.
-    const auto lastPath = processor.getCustomImpulseResponsePath();
-    const auto lastResponse = juce::File::isAbsolutePath (lastPath) ? juce::File (lastPath) : juce::File();
-    const auto folder = lastResponse != juce::File() && lastResponse.getParentDirectory().isDirectory()
-                            ? lastResponse.getParentDirectory()
-                            : juce::File::getSpecialLocation (juce::File::userHomeDirectory);
-
-    // Case matters on Linux: both spellings of the extension.
-    irChooser = std::make_unique<juce::FileChooser> ("Selecionar Impulse Response (.wav)...", folder,
-                                                     "*.wav;*.WAV", true, false, nullptr);
-
-    // Asynchronous: the button returns at once and the chooser dies with the editor.
-    irChooser->launchAsync (juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles,
-                            [this] (const juce::FileChooser& chooser)
-                            {
-                                const auto file = chooser.getResult();
-                                if (! file.existsAsFile())
-                                    return;
-
-                                // A refused file changes nothing; say why instead.
-                                if (const auto result = processor.loadCustomImpulseResponse (file); result.failed())
-                                    juce::AlertWindow::showMessageBoxAsync (
-                                        juce::MessageBoxIconType::WarningIcon, "Impulse response not loaded",
-                                        "\"" + file.getFileName() + "\" was not loaded: " + result.getErrorMessage() + ".",
-                                        "OK", this);
-                            });
-}
-
-template <typename OverlayType, typename MakeOverlay>
-void VirtualAmplifierEditor::openOverlay (std::unique_ptr<OverlayType>& overlay, MakeOverlay&& make)
-{
-    // An open overlay is only brought forward: it keeps what it shows.
-    if (overlay != nullptr)
-    {
-        overlay->toFront (true);
-    }
-    else
-    {
-        overlay = make();
-        addAndMakeVisible (*overlay);
-    }
-
-    resized();
-    keepFocusOnTopOverlay();
-}
-
-// The overlays ask to be closed from inside their own click handlers, so the destruction is
-// posted: nothing of the overlay (its button, its callback) may be freed while it is running.
-template <typename OverlayType>
-void VirtualAmplifierEditor::closeOverlay (std::unique_ptr<OverlayType>& overlay, juce::Component& opener)
-{
-    juce::MessageManager::callAsync ([safeThis = juce::Component::SafePointer<VirtualAmplifierEditor> (this),
-                                      &overlay, &opener, closing = overlay.get()]
-    {
-        if (safeThis == nullptr || closing == nullptr || overlay.get() != closing)
-            return;
-
-        overlay.reset();
-        safeThis->resized();
-        safeThis->keepFocusOnTopOverlay();
-
-        // Back on the face, the focus goes to the button that opened the overlay, not to
-        // whichever control the framework picks first.
-        if (safeThis->topOverlay() == nullptr && safeThis->hasKeyboardFocus (true))
-            opener.grabKeyboardFocus();
-    });
-}
-
-juce::Component* VirtualAmplifierEditor::topOverlay() const
-{
-    if (eqOverlay != nullptr)
-        return eqOverlay.get();
-
-    return pedalOverlay.get();
-}
-
-// An overlay is a keyboard focus container, so Tab cycles inside it. It takes the focus when
-// it opens, and what lies under it is hidden from screen readers until it closes.
-void VirtualAmplifierEditor::keepFocusOnTopOverlay()
-{
-    auto* top = topOverlay();
-
-    for (auto* child : getChildren())
-        child->setAccessible (top == nullptr || child == top || child->isAlwaysOnTop());
-
-    if (top != nullptr && ! top->hasKeyboardFocus (true))
-        top->grabKeyboardFocus();
-}
-
 bool VirtualAmplifierEditor::keyPressed (const juce::KeyPress& key)
 {
-    if (key == juce::KeyPress::escapeKey)
-    {
-        if (eqOverlay != nullptr)
-            closeEqOverlay();
-        else if (pedalOverlay != nullptr)
-            closePedalOverlay();
-        else
-            return false;
-
-        return true;
-    }
-
-    // Tab moves the focus as the framework would; the control it lands on shows the
-    // framework's focus outline, which a mouse click does not (see mouseDown).
-    if (key.isKeyCode (juce::KeyPress::tabKey) && ! key.getModifiers().isCommandDown())
-    {
-        if (auto* focused = getCurrentlyFocusedComponent(); focused != nullptr && isParentOf (focused))
-        {
-            focused->moveKeyboardFocusToSibling (! key.getModifiers().isShiftDown());
-
-            if (auto* now = getCurrentlyFocusedComponent())
-                now->setHasFocusOutline (true);
-
-            return true;
-        }
-    }
-
-    return false;
+    return overlays.closeTopOnEscape (key) || FocusOutline::moveOnTab (*this, key);
 }
 
-// Every click in the editor passes here as well (see the constructor): a control that takes the
-// focus from the mouse is plainly where the pointer is, so it shows no outline.
+// Every click in the editor passes here as well (see the constructor).
 void VirtualAmplifierEditor::mouseDown (const juce::MouseEvent& e)
 {
-    if (e.eventComponent != nullptr)
-        e.eventComponent->setHasFocusOutline (false);
+    FocusOutline::hideOnClick (e);
 }
 
 void VirtualAmplifierEditor::openPedalOverlay()
 {
-    openOverlay (pedalOverlay, [this]
+    overlays.open (pedalOverlay, [this]
     {
         return std::make_unique<PedalsModal> (processor, &knobLookAndFeel, [this] { closePedalOverlay(); });
     });
@@ -535,11 +343,11 @@ void VirtualAmplifierEditor::openPedalOverlay()
 
 void VirtualAmplifierEditor::openEqOverlay()
 {
-    openOverlay (eqOverlay, [this]
+    overlays.open (eqOverlay, [this]
     {
         return std::make_unique<EqModal> (processor, &buttonLookAndFeel, [this] { closeEqOverlay(); });
     });
 }
 
-void VirtualAmplifierEditor::closePedalOverlay() { closeOverlay (pedalOverlay, pedalsButton); }
-void VirtualAmplifierEditor::closeEqOverlay()    { closeOverlay (eqOverlay, eqButton); }
+void VirtualAmplifierEditor::closePedalOverlay() { overlays.close (pedalOverlay, pedalsButton); }
+void VirtualAmplifierEditor::closeEqOverlay()    { overlays.close (eqOverlay, eqButton); }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "CabinetBlockPanel.h"
+#include "OverlayStack.h"
 #include "lookandfeel/MetalButtonLookAndFeel.h"
 #include "lookandfeel/MetalKnobLookAndFeel.h"
 #include "lookandfeel/MetalSliderLookAndFeel.h"
@@ -46,27 +47,11 @@ private:
     void nudgeInputGain (float stepDb);
     void nudgeOutputGain (float stepDb);
     void drawPilotLamp (juce::Graphics& g, float relativeX, float relativeY, bool lit) const;
-    void chooseImpulseResponse();
     void openPedalOverlay();
     void openEqOverlay();
     // The overlays' close callbacks, also run by Escape.
     void closePedalOverlay();
     void closeEqOverlay();
-
-    // The one way in and out of an overlay: `make` builds it when it is not open yet, and the
-    // focus returns to `opener` when the last overlay closes.
-    template <typename OverlayType, typename MakeOverlay>
-    void openOverlay (std::unique_ptr<OverlayType>& overlay, MakeOverlay&& make);
-    template <typename OverlayType>
-    void closeOverlay (std::unique_ptr<OverlayType>& overlay, juce::Component& opener);
-    juce::Component* topOverlay() const;
-    void keepFocusOnTopOverlay();
-
-    // Caption rectangles in editor coordinates for a window of the given size, and their fonts.
-    static juce::Rectangle<int> knobCaptionArea (int width, int height, int knobIndex);
-    static juce::Rectangle<int> leverCaptionArea (int width, int height, float centre, bool below);
-    static juce::Font knobCaptionFont (int width);
-    static juce::Font leverCaptionFont (int width);
 
     VirtualAmplifierProcessor& processor;
 
@@ -100,6 +85,7 @@ private:
     std::unique_ptr<juce::FileChooser> irChooser;
     juce::String shownResponsePath;
     juce::TooltipWindow tooltips { nullptr, 700 }; // on the desktop, not among the face's controls
+    OverlayStack overlays { *this };
     std::unique_ptr<PedalsModal> pedalOverlay;
     std::unique_ptr<EqModal> eqOverlay;
 

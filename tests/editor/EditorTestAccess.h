@@ -1,6 +1,8 @@
 #pragma once
 
 #include "EqModal.h"
+#include "FaceLayout.h"
+#include "FacePainter.h"
 #include "PedalsModal.h"
 #include "VirtualAmplifierEditor.h"
 
@@ -44,13 +46,14 @@ struct VirtualAmplifierEditorTestAccess
 
     void tick() const { editor.timerCallback(); }
 
-    static juce::Rectangle<int> knobCaptionArea (int w, int h, int k) { return VirtualAmplifierEditor::knobCaptionArea (w, h, k); }
+    static juce::Rectangle<int> knobCaptionArea (int w, int h, int k) { return FaceLayout::layoutFor (w, h).knobCaptions[(size_t) k]; }
     static juce::Rectangle<int> leverCaptionArea (int w, int h, float centre, bool below)
     {
-        return VirtualAmplifierEditor::leverCaptionArea (w, h, centre, below);
+        const auto face = FaceLayout::layoutFor (w, h);
+        return below ? face.crunchCaption : centre < 0.3f ? face.powerCaption : face.cleanCaption;
     }
-    static juce::Font knobCaptionFont (int w) { return VirtualAmplifierEditor::knobCaptionFont (w); }
-    static juce::Font leverCaptionFont (int w) { return VirtualAmplifierEditor::leverCaptionFont (w); }
+    static juce::Font knobCaptionFont (int w) { return FacePainter::knobCaptionFont (w); }
+    static juce::Font leverCaptionFont (int w) { return FacePainter::leverCaptionFont (w); }
 
     VirtualAmplifierEditor& editor;
 };
