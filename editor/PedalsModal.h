@@ -60,7 +60,6 @@ private:
     };
 
     void layOutPedal (PedalSlot&, juce::Rectangle<int> area);
-    void paintPedal (juce::Graphics&, const PedalSlot&) const;
 
     VirtualAmplifierProcessor& processor;
     juce::LookAndFeel* knobLookAndFeel;
