@@ -44,7 +44,7 @@ for suite in "${suites[@]}"; do
         tsan)
             dir=${BRONTAL_TSAN_BUILD:-$root/build-tsan}
             configure_and_build "$dir" gcc g++ thread --target brontal_reliability_tests brontal_editor_tests \
-                brontal_convolver_tests brontal_render_tests
+                brontal_engine_tests brontal_render_tests
             ctest --test-dir "$dir" --output-on-failure --no-tests=error -j "$jobs" \
                 -R '^(Concurrency\.|RealTimeSafety\.CustomImpulseResponse|EditorLifecycle\..*Audio|ConvolverRealTime\.|RenderTool\.Batch)' || status=1
             ;;

@@ -1,151 +1,60 @@
-// The compressor, chorus and delay pedals against the framework classes they replace, given
-// the same settings in the same calls: every sample must come out bit for bit the same, over
-// sample rates, block sizes, knob changes mid-stream, mono and stereo blocks, pauses (a pedal
-// switched off), a reset and a new preparation.
-#include "ThreadActivity.h"
-#include "dsp/BlockGain.h"
-#include "dsp/Decibels.h"
+#pragma once
+
+// Shared by the pedal tests: knob settings, test material, and a driver that runs a pedal and
+// the framework classes it replaces over one stream and compares every sample bit for bit,
+// over sample rates, block sizes, knob changes mid-stream, mono and stereo blocks, pauses (a
+// pedal switched off), a reset and a new preparation.
+#include "StageTestSupport.h"
+
 #include "pedals/chorus/ChorusPedal.h"
 #include "pedals/compressor/CompressorPedal.h"
 #include "pedals/delay/DelayPedal.h"
 
-#include <gtest/gtest.h>
-
+#include <algorithm>
 #include <cstring>
 #include <random>
 #include <sstream>
+#include <string>
+#include <vector>
 
-using namespace testing_support;
-
-namespace
+namespace pedal_testing
 {
-// ---- The pedals as the framework's classes computed them ------------------------------------
-
-struct FrameworkCompressor
+inline juce::AudioBuffer<float> impulse (int channels, int length)
 {
-    void prepare (const juce::dsp::ProcessSpec& spec)
-    {
-        compressor.prepare (spec);
-        compressor.setAttack (10.0f);
-        compressor.setRelease (100.0f);
-    }
+    juce::AudioBuffer<float> b (channels, length);
+    b.clear();
+    for (int ch = 0; ch < channels; ++ch)
+        b.setSample (ch, 0, 1.0f);
+    return b;
+}
 
-    void reset() { compressor.reset(); }
-    void setParameters (const CompressorPedal::Params& p) { params = p; }
-
-    void process (juce::dsp::AudioBlock<float> block)
-    {
-        compressor.setThreshold (params.thresholdDb);
-        compressor.setRatio (params.ratio);
-        compressor.setAttack (params.attackMs);
-        compressor.setRelease (params.releaseMs);
-
-        for (size_t ch = 0; ch < block.getNumChannels(); ++ch)
-        {
-            float* x = block.getChannelPointer (ch);
-            for (size_t i = 0; i < block.getNumSamples(); ++i)
-                x[i] = compressor.processSample ((int) ch, x[i]);
-        }
-        applyBlockGain (block, Decibels::toGain (params.makeUpDb));
-    }
-
-    CompressorPedal::Params params;
-    juce::dsp::Compressor<float> compressor;
-};
-
-struct FrameworkChorus
+inline juce::AudioBuffer<float> silence (int channels, int length)
 {
-    void prepare (const juce::dsp::ProcessSpec& spec) { chorus.prepare (spec); }
-    void reset() { chorus.reset(); }
-    void setParameters (const ChorusPedal::Params& p) { params = p; }
+    juce::AudioBuffer<float> b (channels, length);
+    b.clear();
+    return b;
+}
 
-    void process (juce::dsp::AudioBlock<float> block)
-    {
-        chorus.setRate (params.rateHz);
-        chorus.setDepth (params.depth);
-        chorus.setCentreDelay (params.centreDelayMs);
-        chorus.setFeedback (params.feedback);
-        chorus.setMix (params.mix);
-        chorus.process (juce::dsp::ProcessContextReplacing<float> (block));
-    }
-
-    ChorusPedal::Params params;
-    juce::dsp::Chorus<float> chorus;
-};
-
-struct FrameworkDelay
+inline Pedalboard::Params pedalsFor (std::initializer_list<std::pair<ParamIndex, float>> changes)
 {
-    void prepare (const juce::dsp::ProcessSpec& spec)
-    {
-        sampleRate = spec.sampleRate;
-        auto monoSpec = spec;
-        monoSpec.numChannels = 1;
-        for (auto* line : { &left, &right })
-        {
-            line->setMaximumDelayInSamples ((int) std::ceil (spec.sampleRate));
-            line->prepare (monoSpec);
-            line->reset();
-        }
-    }
-
-    void reset() { left.reset(); right.reset(); }
-    void setParameters (const DelayPedal::Params& p) { params = p; }
-
-    void process (juce::dsp::AudioBlock<float> block)
-    {
-        const float feedback = params.feedback, wet = params.mix, dry = 1.0f - params.mix;
-        const auto delaySamples = (float) (params.timeMs * 0.001 * sampleRate);
-        left.setDelay (delaySamples);
-        right.setDelay (delaySamples);
-
-        if (block.getNumSamples() == 0 || block.getNumChannels() == 0)
-            return;
-
-        float* l = block.getChannelPointer (0);
-        if (block.getNumChannels() >= 2)
-        {
-            float* r = block.getChannelPointer (1);
-            for (size_t i = 0; i < block.getNumSamples(); ++i)
-            {
-                const float yL = left.popSample (0);
-                const float yR = right.popSample (0);
-                left.pushSample (0, l[i] + feedback * yL);
-                right.pushSample (0, r[i] + feedback * yR);
-                l[i] = wet * yL + dry * l[i];
-                r[i] = wet * yR + dry * r[i];
-            }
-        }
-        else
-        {
-            for (size_t i = 0; i < block.getNumSamples(); ++i)
-            {
-                const float y = left.popSample (0);
-                left.pushSample (0, l[i] + feedback * y);
-                l[i] = wet * y + dry * l[i];
-            }
-        }
-    }
-
-    DelayPedal::Params params;
-    double sampleRate = 44100.0;
-    juce::dsp::DelayLine<float> left { 192000 }, right { 192000 };
-};
+    return ParameterMapping::map (stage_testing::knobs (changes)).pedals;
+}
 
 // ---- Knob settings, mapped as the parameter table maps the 0..10 knobs ------------------------
 
-CompressorPedal::Params compressorAt (float amount, float sustain)
+inline CompressorPedal::Params compressorAt (float amount, float sustain)
 {
     const float a = amount / 10.0f, s = sustain / 10.0f;
     return { -6.0f - 22.0f * a, 1.5f + 6.5f * a, 5.0f + 20.0f * s, 60.0f + 190.0f * s, 4.0f * a };
 }
 
-ChorusPedal::Params chorusAt (float rate, float depth, float mix, float feedback = 0.05f)
+inline ChorusPedal::Params chorusAt (float rate, float depth, float mix, float feedback = 0.05f)
 {
     const float d = depth / 10.0f;
     return { 0.1f + 3.9f * rate / 10.0f, d, 7.0f + 10.0f * d, feedback, 0.7f * mix / 10.0f };
 }
 
-DelayPedal::Params delayAt (float time, float feedback, float mix)
+inline DelayPedal::Params delayAt (float time, float feedback, float mix)
 {
     return { 50.0 + 550.0 * (double) (time / 10.0f), 0.75f * feedback / 10.0f, mix / 10.0f };
 }
@@ -169,7 +78,7 @@ const std::vector<DelayPedal::Params> delaySettings {
 
 // Plucked, differently tuned in each channel, with a little noise, and a silent stretch in the
 // middle so that envelopes and echoes decay to nothing and start again.
-juce::AudioBuffer<float> guitarLike (int length, double rate)
+inline juce::AudioBuffer<float> guitarLike (int length, double rate)
 {
     juce::AudioBuffer<float> b (2, length);
     std::mt19937 rng (7);
@@ -285,55 +194,4 @@ void expectIdenticalEverywhere (const std::vector<Params>& settings, double seco
                 EXPECT_EQ ((compareStreams<Reference, Ours> (rate, pattern, layout, settings, seconds)), "")
                     << rate << " Hz, blocks " << pattern.name << ", " << layout.name;
 }
-} // namespace
-
-TEST (PedalVectorEquivalence, CompressorMatchesTheFrameworkCompressor)
-{
-    expectIdenticalEverywhere<FrameworkCompressor, CompressorPedal> (compressorSettings, 0.4);
-}
-
-TEST (PedalVectorEquivalence, ChorusMatchesTheFrameworkChorus)
-{
-    expectIdenticalEverywhere<FrameworkChorus, ChorusPedal> (chorusSettings, 0.4);
-}
-
-TEST (PedalVectorEquivalence, DelayMatchesTheFrameworkDelayLines)
-{
-    // Long enough for the longest echo to come round several times.
-    expectIdenticalEverywhere<FrameworkDelay, DelayPedal> (delaySettings, 1.5);
-}
-
-TEST (PedalVectorEquivalence, PlayingAllocatesNothing)
-{
-    const double rate = 48000.0;
-    const juce::dsp::ProcessSpec spec { rate, 256, 2 };
-    CompressorPedal compressor;
-    ChorusPedal chorus;
-    DelayPedal delay;
-    compressor.prepare (spec);
-    chorus.prepare (spec);
-    delay.prepare (spec);
-
-    auto buffer = guitarLike ((int) rate, rate);
-    juce::dsp::AudioBlock<float> whole (buffer);
-
-    const long allocations = countAllocations ([&]
-    {
-        int index = 0;
-        for (size_t start = 0, n = 0; start < whole.getNumSamples(); start += n, ++index)
-        {
-            compressor.setParameters (compressorSettings[(size_t) index % compressorSettings.size()]);
-            chorus.setParameters (chorusSettings[(size_t) index % chorusSettings.size()]);
-            delay.setParameters (delaySettings[(size_t) index % delaySettings.size()]);
-
-            // Blocks longer than prepared, and a mono one now and then.
-            n = juce::jmin ((size_t) (index % 3 == 0 ? 700 : 200), whole.getNumSamples() - start);
-            auto block = whole.getSubBlock (start, n).getSubsetChannelBlock (0, index % 4 == 3 ? 1 : 2);
-            compressor.process (block);
-            chorus.process (block);
-            delay.process (block);
-        }
-    });
-
-    EXPECT_EQ (allocations, 0);
-}
+} // namespace pedal_testing

@@ -1,9 +1,7 @@
-// The room reverb built alone, and the processor's reverb reset.
+// The room reverb built alone.
 #include "StageTestSupport.h"
 
 using namespace stage_testing;
-using testing_support::getParam;
-using testing_support::setParam;
 using P = ParamIndex;
 
 namespace
@@ -95,17 +93,4 @@ TEST (Reverb, WhileInactiveTheBlockPassesAndTheTailWaits)
     const auto threeIn = three;
     reverb.process (juce::dsp::AudioBlock<float> (three));
     EXPECT_TRUE (identical (three, threeIn));
-}
-
-TEST (Reverb, ResetReverbSwitchesThePedalOffAndRestoresDefaults)
-{
-    VirtualAmplifierProcessor p;
-    testing_support::prepare (p, rate, 512);
-    setParam (p, ParamIDs::pedReverbOn, 1.0f);
-    for (auto* id : { ParamIDs::reverbMix, ParamIDs::reverbSize, ParamIDs::reverbDamping })
-        setParam (p, id, 7.0f);
-
-    p.resetReverb();
-    for (auto* id : { ParamIDs::pedReverbOn, ParamIDs::reverbMix, ParamIDs::reverbSize, ParamIDs::reverbDamping })
-        EXPECT_EQ (getParam (p, id), 0.0f) << id;
 }

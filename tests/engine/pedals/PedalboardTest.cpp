@@ -1,36 +1,14 @@
-// The pedalboard and the pedals built alone, set from the knobs through the parameter mapping.
-#include "StageTestSupport.h"
-
-#include "dsp/Waveshapers.h"
+// The pedalboard, set from the knobs through the parameter mapping.
+#include "PedalTestSupport.h"
 
 using namespace stage_testing;
+using namespace pedal_testing;
 using testing_support::sine;
 using P = ParamIndex;
 
 namespace
 {
 constexpr double rate = 48000.0;
-
-juce::AudioBuffer<float> impulse (int channels, int length)
-{
-    juce::AudioBuffer<float> b (channels, length);
-    b.clear();
-    for (int ch = 0; ch < channels; ++ch)
-        b.setSample (ch, 0, 1.0f);
-    return b;
-}
-
-juce::AudioBuffer<float> silence (int channels, int length)
-{
-    juce::AudioBuffer<float> b (channels, length);
-    b.clear();
-    return b;
-}
-
-Pedalboard::Params pedalsFor (std::initializer_list<std::pair<ParamIndex, float>> changes)
-{
-    return ParameterMapping::map (knobs (changes)).pedals;
-}
 
 // A prepared board whose level compensation has faded in.
 void prepareAndSettle (Pedalboard& board, const Pedalboard::Params& params, int channels = 2)
@@ -175,61 +153,6 @@ TEST (Pedalboard, MonoIsPlayedLikeTheLeftChannel)
     processInBlocks (stereo, both, 4800);
     for (int i = 0; i < 9600; ++i)
         ASSERT_EQ (left.getSample (0, i), both.getSample (0, i)) << i;
-}
-
-TEST (Pedals, BoostAndDistortionShapersAreAsymmetric)
-{
-    // Boost: 0.85 tanh (u + 0.15 u^2), lowest at u = -3.33 and folding back positive below
-    // -6.67. Distortion: tanh (1.4 u) above 0, 0.95 tanh (1.1 u) below.
-    struct Row { const char* what; float (*shaper) (float); float u, expected; };
-    const Row rows[] {
-        { "boost",      &Waveshapers::boost,      -10.0f,          0.8499228f },  // 0.85 tanh (5)
-        { "boost",      &Waveshapers::boost,      -10.0f / 3.0f,  -0.7914432f },  // 0.85 tanh (-5/3)
-        { "distortion", &Waveshapers::distortion, 100.0f,          1.0f },
-        { "distortion", &Waveshapers::distortion, -100.0f,        -0.95f },
-        { "distortion", &Waveshapers::distortion, 0.5f,            0.6043678f },  // tanh (0.7)
-        { "distortion", &Waveshapers::distortion, -0.5f,          -0.4754942f },  // 0.95 tanh (-0.55)
-    };
-    for (const auto& r : rows)
-        EXPECT_NEAR (r.shaper (r.u), r.expected, 1.0e-6) << r.what << " (" << r.u << ")";
-}
-
-TEST (Pedals, DelayTimesAndRepeats)
-{
-    // Time 0 gives 50 ms and time 10 gives 600 ms: 2400 and 28800 samples at 48 kHz. With
-    // feedback 10 each repeat is 0.75 of the one before; the two sides never feed each other.
-    struct Row { float time; int delaySamples; };
-    const Row rows[] { { 0.0f, 2400 }, { 10.0f, 28800 } };
-
-    for (const auto& r : rows)
-    {
-        SCOPED_TRACE (r.time);
-        DelayPedal delay;
-        delay.prepare (specOf (rate, 4800, 2));
-        delay.setParameters (pedalsFor ({ { P::pedDelayTime, r.time }, { P::pedDelayMix, 10 }, { P::pedDelayFeedback, 10 } }).delay);
-
-        auto buffer = impulse (2, 3 * r.delaySamples + 100);
-        buffer.applyGain (1, 0, buffer.getNumSamples(), 0.5f);
-        processInBlocks (delay, buffer, 4800);
-
-        const int d = r.delaySamples;
-        EXPECT_NEAR (buffer.getSample (0, d), 1.0f, 1.0e-6f);
-        EXPECT_EQ (buffer.getSample (0, d - 1), 0.0f);
-        EXPECT_EQ (buffer.getSample (0, d + 1), 0.0f);
-        EXPECT_NEAR (buffer.getSample (0, 2 * d), 0.75f, 1.0e-6f);
-        EXPECT_NEAR (buffer.getSample (0, 3 * d), 0.75f * 0.75f, 1.0e-6f);
-        EXPECT_NEAR (buffer.getSample (1, d), 0.5f, 1.0e-6f);
-        EXPECT_NEAR (buffer.getSample (1, 2 * d), 0.5f * 0.75f, 1.0e-6f);
-    }
-
-    // A mono block: channel 0 with the left line alone.
-    DelayPedal delay;
-    delay.prepare (specOf (rate, 4800, 1));
-    delay.setParameters (pedalsFor ({ { P::pedDelayTime, 0 }, { P::pedDelayMix, 10 } }).delay);
-    auto mono = impulse (1, 4800);
-    processInBlocks (delay, mono, 4800);
-    EXPECT_NEAR (mono.getSample (0, 2400), 1.0f, 1.0e-6f);
-    EXPECT_EQ (mono.getSample (0, 0), 0.0f);
 }
 
 TEST (Pedalboard, DelayMixZeroFillsTheLinesAndOffThenOnReplaysThem)

@@ -1,6 +1,6 @@
-// The preamp: its fixed filters and shaper curves, and the
-// oversampler's delay. Its sound against the framework's classes is in StageEquivalenceTest.
-#include "StageTestSupport.h"
+// The preamp: its fixed filters and shaper curves, the oversampler's delay, and its sound against
+// the framework's oversampler around the framework's chain.
+#include "ReferencePreamp.h"
 
 #include "dsp/Waveshapers.h"
 
@@ -59,4 +59,37 @@ TEST (Preamp, PlaysTheGainItIsGivenAndReportsTheOversamplersDelay)
     }
     preamp.setParameters ({ -100.0f });
     EXPECT_EQ (preamp.getGainLinear(), 0.0f);
+}
+
+TEST (StageEquivalence, PreampMatchesTheFrameworkOversamplerAroundTheFrameworkChain)
+{
+    for (float gainDb : { -35.0f, 55.5813f })
+        for (int blockSize : { 32, 512 })
+            for (auto kind : { Signal::plucks, Signal::noise })
+                for (int channels : { 1, 2 })
+                {
+                    constexpr double rate = 48000.0;
+                    juce::dsp::Oversampling<float> oversampler ((size_t) channels, 2,
+                        juce::dsp::Oversampling<float>::filterHalfBandFIREquiripple, true, false);
+                    oversampler.initProcessing ((size_t) blockSize);
+                    ReferencePreamp chain;
+                    setUp (chain, specOf (rate * (double) oversampler.getOversamplingFactor(), 4 * blockSize, channels), gainDb);
+
+                    Preamp ours;
+                    ours.prepare (specOf (rate, blockSize, channels));
+                    ours.setParameters ({ gainDb });
+
+                    const auto input = makeSignal (kind, channels, (int) (rate * 0.1), rate, 0.5f);
+                    auto expected = input, actual = input;
+                    inBlocks (expected, blockSize, [&] (juce::dsp::AudioBlock<float> b)
+                    {
+                        auto up = oversampler.processSamplesUp (b);
+                        chain.process (juce::dsp::ProcessContextReplacing<float> (up));
+                        oversampler.processSamplesDown (b);
+                    });
+                    processInBlocks (ours, actual, blockSize);
+
+                    EXPECT_LT (errorDb (expected, actual), maxErrorDb)
+                        << "gain " << gainDb << ", block " << blockSize << ", signal " << (int) kind << ", channels " << channels;
+                }
 }

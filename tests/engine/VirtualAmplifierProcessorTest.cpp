@@ -289,3 +289,16 @@ TEST (Processor, KnobMovesAllocateNothingOnTheAudioThread)
     }
     EXPECT_TRUE (allFinite (buffer));
 }
+
+TEST (Reverb, ResetReverbSwitchesThePedalOffAndRestoresDefaults)
+{
+    VirtualAmplifierProcessor p;
+    prepare (p, 48000.0, 512);
+    setParam (p, ParamIDs::pedReverbOn, 1.0f);
+    for (auto* id : { ParamIDs::reverbMix, ParamIDs::reverbSize, ParamIDs::reverbDamping })
+        setParam (p, id, 7.0f);
+
+    p.resetReverb();
+    for (auto* id : { ParamIDs::pedReverbOn, ParamIDs::reverbMix, ParamIDs::reverbSize, ParamIDs::reverbDamping })
+        EXPECT_EQ (getParam (p, id), 0.0f) << id;
+}
