@@ -7,7 +7,7 @@
 
 namespace
 {
-using Access = VirtualAmplifierEditorTestAccess;
+using editor_test::FaceControls;
 using testing_support::getParam;
 using testing_support::setParam;
 
@@ -15,7 +15,7 @@ struct EditorTest : ::testing::Test
 {
     VirtualAmplifierProcessor processor;
     VirtualAmplifierEditor editor { processor };
-    Access access { editor };
+    FaceControls controls { editor };
 };
 
 // The lens centre and a point of the glow, left of the lamp (the power lever is on its right).
@@ -45,10 +45,10 @@ TEST_F (EditorTest, PilotLampFollowsThePowerParameterFromAnywhere)
     };
 
     const Case cases[] {
-        { "lever clicked off", 1.0f, [] (EditorTest& t) { editor_test::click (t.access.powerSwitch()); }, false },
-        { "lever clicked on", 0.0f, [] (EditorTest& t) { editor_test::click (t.access.powerSwitch()); }, true },
+        { "lever clicked off", 1.0f, [] (EditorTest& t) { editor_test::click (t.controls.powerSwitch()); }, false },
+        { "lever clicked on", 0.0f, [] (EditorTest& t) { editor_test::click (t.controls.powerSwitch()); }, true },
         { "host switches it off", 1.0f, [] (EditorTest& t) { setParam (t.processor, ParamIDs::power, 0.0f); }, false },
-        { "RESET", 0.0f, [] (EditorTest& t) { editor_test::click (t.access.resetButton()); }, true },
+        { "RESET", 0.0f, [] (EditorTest& t) { editor_test::click (t.controls.resetButton()); }, true },
         { "state with power off loaded", 1.0f, [] (EditorTest& t)
           {
               VirtualAmplifierProcessor other;
@@ -68,7 +68,7 @@ TEST_F (EditorTest, PilotLampFollowsThePowerParameterFromAnywhere)
 
         c.change (*this);
         EXPECT_EQ (getParam (processor, ParamIDs::power) > 0.5f, c.litAfter);
-        EXPECT_EQ (access.powerSwitch().getToggleState(), c.litAfter);
+        EXPECT_EQ (controls.powerSwitch().getToggleState(), c.litAfter);
         EXPECT_EQ (lampLooksLit (editor), c.litAfter);
     }
 }
@@ -76,13 +76,13 @@ TEST_F (EditorTest, PilotLampFollowsThePowerParameterFromAnywhere)
 TEST_F (EditorTest, DoubleClickAndAltClickSetTheMiddleOfTheRange)
 {
     struct Case { juce::Slider* slider; const char* id; float expected; };
-    const auto knobs = access.knobs();
+    const auto knobs = controls.knobs();
     const Case cases[] {
         { knobs[0], ParamIDs::bass, 5.0f },      { knobs[1], ParamIDs::mid, 5.0f },
         { knobs[2], ParamIDs::treble, 5.0f },    { knobs[3], ParamIDs::drive, 5.0f },
         { knobs[4], ParamIDs::presence, 5.0f },  { knobs[5], ParamIDs::master, -24.0f },
         { knobs[6], ParamIDs::gate, -50.0f },
-        { &access.inputSlider(), ParamIDs::input, 0.0f }, { &access.outputSlider(), ParamIDs::output, 0.0f },
+        { &controls.inputSlider(), ParamIDs::input, 0.0f }, { &controls.outputSlider(), ParamIDs::output, 0.0f },
     };
 
     for (const auto& c : cases)
@@ -121,9 +121,9 @@ TEST_F (EditorTest, StepButtonsNudgeTheGainByOneDecibelWithinItsRange)
         SCOPED_TRACE (juce::String (c.id) + (c.up ? " + at " : " - at ") + juce::String (c.start));
         const bool isOutput = juce::String (c.id) == ParamIDs::output;
         const char* otherId = isOutput ? ParamIDs::input : ParamIDs::output;
-        auto& button = isOutput ? (c.up ? access.outputUpButton() : access.outputDownButton())
-                                : (c.up ? access.inputUpButton() : access.inputDownButton());
-        auto& fader = isOutput ? access.outputSlider() : access.inputSlider();
+        auto& button = isOutput ? (c.up ? controls.outputUpButton() : controls.outputDownButton())
+                                : (c.up ? controls.inputUpButton() : controls.inputDownButton());
+        auto& fader = isOutput ? controls.outputSlider() : controls.inputSlider();
 
         setParam (processor, c.id, c.start);
         setParam (processor, otherId, 5.0f);
@@ -148,7 +148,7 @@ TEST_F (EditorTest, ResetChangesEveryParameterInsideAGesture)
     setParam (processor, ParamIDs::eqBands[9], -6.0f);
 
     GestureCounter gestures (processor);
-    editor_test::click (access.resetButton());
+    editor_test::click (controls.resetButton());
 
     EXPECT_FLOAT_EQ (getParam (processor, ParamIDs::drive), 10.0f);
     EXPECT_EQ (processor.getCabinetIndex(), 0);
@@ -164,7 +164,7 @@ TEST_F (EditorTest, ResetChangesEveryParameterInsideAGesture)
 // The open list is drawn by the selector's look-and-feel, which reads the colours from itself.
 TEST_F (EditorTest, CabinetListOpensInTheFacesDarkAndGreen)
 {
-    auto& look = access.cabinetSelector().getLookAndFeel();
+    auto& look = controls.cabinetSelector().getLookAndFeel();
     juce::Image image (juce::Image::ARGB, 200, 60, true);
     juce::Graphics g (image);
 
@@ -202,7 +202,7 @@ juce::File writeImpulseResponse (const juce::TemporaryFile& temp)
 
 TEST_F (EditorTest, CabinetSelectorFollowsChangesMadeElsewhereWithinOneTick)
 {
-    auto& selector = access.cabinetSelector();
+    auto& selector = controls.cabinetSelector();
     ASSERT_EQ (selector.getNumItems(), 11);
     EXPECT_EQ (selector.getSelectedItemIndex(), 0);
     EXPECT_EQ (selector.getItemText (10), "Custom IR");
@@ -218,9 +218,9 @@ TEST_F (EditorTest, CabinetSelectorFollowsChangesMadeElsewhereWithinOneTick)
     struct Case { const char* how; std::function<void (EditorTest&)> change; int expected; const char* text; };
     const Case cases[] {
         { "host", [] (EditorTest& t) { setParam (t.processor, ParamIDs::cabinet, 7.0f); }, 7, "Punchy British 4x12" },
-        { "RESET", [] (EditorTest& t) { editor_test::click (t.access.resetButton()); }, 0, "Classic British 4x12" },
+        { "RESET", [] (EditorTest& t) { editor_test::click (t.controls.resetButton()); }, 0, "Classic British 4x12" },
         { "impulse response loaded", [ir] (EditorTest& t) { t.processor.loadCustomImpulseResponse (ir); }, 10, "Custom IR" },
-        { "RESET after the file", [] (EditorTest& t) { editor_test::click (t.access.resetButton()); }, 0, "Classic British 4x12" },
+        { "RESET after the file", [] (EditorTest& t) { editor_test::click (t.controls.resetButton()); }, 0, "Classic British 4x12" },
     };
 
     ChangeCounter counter;
@@ -234,7 +234,7 @@ TEST_F (EditorTest, CabinetSelectorFollowsChangesMadeElsewhereWithinOneTick)
         ASSERT_EQ (processor.getCabinetIndex(), c.expected);
         EXPECT_EQ (selector.getSelectedItemIndex(), before); // only the timer moves it
 
-        access.tick();
+        controls.tick();
         editor_test::pumpMessages();
         EXPECT_EQ (selector.getSelectedItemIndex(), c.expected);
         EXPECT_EQ (selector.getText(), c.text);
@@ -256,18 +256,18 @@ juce::Component* topmostChild (juce::Component& parent)
 
 TEST_F (EditorTest, OverlaysCoverTheEditorAndCloseFromTheirOwnButtons)
 {
-    editor_test::click (access.pedalsButton());
-    auto* pedals = access.pedalOverlay();
+    editor_test::click (controls.pedalsButton());
+    auto* pedals = controls.pedalOverlay();
     ASSERT_NE (pedals, nullptr);
     EXPECT_EQ (pedals->getBounds(), editor.getLocalBounds());
     EXPECT_EQ (topmostChild (editor), pedals);
 
     // Pressing again only brings the open overlay forward: same object, same contents.
-    editor_test::click (access.pedalsButton());
-    EXPECT_EQ (access.pedalOverlay(), pedals);
+    editor_test::click (controls.pedalsButton());
+    EXPECT_EQ (controls.pedalOverlay(), pedals);
 
-    editor_test::click (access.eqButton());
-    auto* eq = access.eqOverlay();
+    editor_test::click (controls.eqButton());
+    auto* eq = controls.eqOverlay();
     ASSERT_NE (eq, nullptr);
     EXPECT_GT (editor.getIndexOfChildComponent (eq), editor.getIndexOfChildComponent (pedals));
 
@@ -280,16 +280,16 @@ TEST_F (EditorTest, OverlaysCoverTheEditorAndCloseFromTheirOwnButtons)
     auto* closeEq = editor_test::findButton (*eq, "FECHAR");
     ASSERT_NE (closeEq, nullptr);
     editor_test::click (*closeEq);
-    EXPECT_EQ (access.eqOverlay(), nullptr);
-    EXPECT_EQ (access.pedalOverlay(), pedals);
+    EXPECT_EQ (controls.eqOverlay(), nullptr);
+    EXPECT_EQ (controls.pedalOverlay(), pedals);
 
     auto* closePedals = editor_test::findButton (*pedals, "CLOSE");
     ASSERT_NE (closePedals, nullptr);
     editor_test::click (*closePedals);
-    EXPECT_EQ (access.pedalOverlay(), nullptr);
-    EXPECT_EQ (topmostChild (editor), &access.eqButton()); // back to the plain layout order
+    EXPECT_EQ (controls.pedalOverlay(), nullptr);
+    EXPECT_EQ (topmostChild (editor), &controls.eqButton()); // back to the plain layout order
 
-    editor_test::click (access.pedalsButton());
-    EXPECT_NE (access.pedalOverlay(), nullptr);
+    editor_test::click (controls.pedalsButton());
+    EXPECT_NE (controls.pedalOverlay(), nullptr);
 }
 } // namespace

@@ -6,7 +6,7 @@
 
 namespace
 {
-using Access = VirtualAmplifierEditorTestAccess;
+using editor_test::FaceControls;
 using testing_support::getParam;
 using testing_support::setParam;
 
@@ -14,7 +14,7 @@ struct EditorKeyboardTest : ::testing::Test
 {
     VirtualAmplifierProcessor processor;
     VirtualAmplifierEditor editor { processor };
-    Access access { editor };
+    FaceControls controls { editor };
 
     bool press (int keyCode, juce::ModifierKeys mods = {})
     {
@@ -28,16 +28,16 @@ TEST_F (EditorKeyboardTest, EscapeClosesTheOverlayOnTop)
 {
     EXPECT_FALSE (press (juce::KeyPress::escapeKey)) << "nothing open: the key is left to the host";
 
-    editor_test::click (access.pedalsButton());
-    editor_test::click (access.eqButton());
-    ASSERT_NE (access.eqOverlay(), nullptr);
+    editor_test::click (controls.pedalsButton());
+    editor_test::click (controls.eqButton());
+    ASSERT_NE (controls.eqOverlay(), nullptr);
 
     EXPECT_TRUE (press (juce::KeyPress::escapeKey));
-    EXPECT_EQ (access.eqOverlay(), nullptr);
-    EXPECT_NE (access.pedalOverlay(), nullptr);
+    EXPECT_EQ (controls.eqOverlay(), nullptr);
+    EXPECT_NE (controls.pedalOverlay(), nullptr);
 
     EXPECT_TRUE (press (juce::KeyPress::escapeKey));
-    EXPECT_EQ (access.pedalOverlay(), nullptr);
+    EXPECT_EQ (controls.pedalOverlay(), nullptr);
 }
 
 // Tab cycles inside the overlay on top (it is the keyboard focus container of its controls), and
@@ -62,7 +62,7 @@ TEST_F (EditorKeyboardTest, NothingUnderAnOpenOverlayCanBeReached)
     {
         int count = 0;
         for (auto* child : editor.getChildren())
-            if (child != access.pedalOverlay() && child != access.eqOverlay() && child->isAccessible())
+            if (child != controls.pedalOverlay() && child != controls.eqOverlay() && child->isAccessible())
                 ++count;
         return count;
     };
@@ -70,16 +70,16 @@ TEST_F (EditorKeyboardTest, NothingUnderAnOpenOverlayCanBeReached)
     const int faceChildren = accessibleFaceControls();
     ASSERT_GT (faceChildren, 20);
 
-    editor_test::click (access.pedalsButton());
-    auto* pedals = access.pedalOverlay();
+    editor_test::click (controls.pedalsButton());
+    auto* pedals = controls.pedalOverlay();
     EXPECT_EQ (reachableUnder (*pedals).size(), 6 + 16 + 1); // footswitches, knobs, CLOSE
     EXPECT_EQ (accessibleFaceControls(), 1); // only the resize corner
     EXPECT_TRUE (pedals->isAccessible());
 
-    editor_test::click (access.eqButton());
-    EXPECT_EQ (reachableUnder (*access.eqOverlay()).size(), 10 + 2); // bands, FLAT, FECHAR
+    editor_test::click (controls.eqButton());
+    EXPECT_EQ (reachableUnder (*controls.eqOverlay()).size(), 10 + 2); // bands, FLAT, FECHAR
     EXPECT_FALSE (pedals->isAccessible());
-    EXPECT_TRUE (access.eqOverlay()->isAccessible());
+    EXPECT_TRUE (controls.eqOverlay()->isAccessible());
 
     press (juce::KeyPress::escapeKey);
     EXPECT_TRUE (pedals->isAccessible());
@@ -105,18 +105,18 @@ TEST_F (EditorKeyboardTest, TabFollowsThePanelsInReadingOrder)
                "RESET, PEDALS, Power, Clean, Bass, Mid, Treble, Overdrive, Presence, Master Volume, Gate, "
                "Cabinet, EQ, Input -, Input, Input +, Output -, Output, Output +, LOAD IR");
 
-    editor_test::click (access.pedalsButton());
-    EXPECT_TRUE (titlesInTabOrder (*access.pedalOverlay()).startsWith (
+    editor_test::click (controls.pedalsButton());
+    EXPECT_TRUE (titlesInTabOrder (*controls.pedalOverlay()).startsWith (
         "Comp Amount, Comp Sustain, Comp On, Boost Drive, Boost Tone, Boost On, Dist Drive"));
-    EXPECT_TRUE (titlesInTabOrder (*access.pedalOverlay()).endsWith ("Reverb Damping, Reverb On, CLOSE"));
+    EXPECT_TRUE (titlesInTabOrder (*controls.pedalOverlay()).endsWith ("Reverb Damping, Reverb On, CLOSE"));
 }
 
 // One step per key, about a hundredth of the range, as one host gesture; modified arrows and
 // other keys are left alone.
 TEST_F (EditorKeyboardTest, ArrowKeysMoveASliderOneStepAsOneGesture)
 {
-    editor_test::click (access.pedalsButton());
-    editor_test::click (access.eqButton());
+    editor_test::click (controls.pedalsButton());
+    editor_test::click (controls.eqButton());
 
     struct Case { const char* title; const char* id; float start; int key; float expected; };
     const Case cases[] {
@@ -158,8 +158,8 @@ TEST_F (EditorKeyboardTest, ArrowKeysMoveASliderOneStepAsOneGesture)
 // out as the parameter's own text.
 TEST_F (EditorKeyboardTest, EveryControlHasATitleAndADescription)
 {
-    editor_test::click (access.pedalsButton());
-    editor_test::click (access.eqButton());
+    editor_test::click (controls.pedalsButton());
+    editor_test::click (controls.eqButton());
 
     int controls = 0;
     std::function<void (juce::Component&)> visit = [&] (juce::Component& parent)

@@ -4,46 +4,47 @@
 
 namespace
 {
-using Access = VirtualAmplifierEditorTestAccess;
+using editor_test::FaceControls;
 
 TEST (EditorLayout, DefaultSizeLinesControlsUpWithThePanel)
 {
     VirtualAmplifierProcessor processor;
     VirtualAmplifierEditor editor (processor);
-    Access access (editor);
+    FaceControls controls (editor);
 
     ASSERT_EQ (editor.getWidth(), 1280);
     ASSERT_EQ (editor.getHeight(), 480);
 
+    const auto face = FaceLayout::layoutFor (1280, 480);
     const int knobX[] { 443, 520, 597, 674, 751, 828, 905 };
     const int captionX[] { 433, 510, 587, 664, 741, 818, 895 };
     for (int k = 0; k < 7; ++k)
     {
-        EXPECT_EQ (access.knobs()[(size_t) k]->getBounds(), juce::Rectangle<int> (knobX[k], 302, 61, 91)) << "knob " << k;
-        EXPECT_EQ (Access::knobCaptionArea (1280, 480, k), juce::Rectangle<int> (captionX[k], 290, 80, 20)) << "caption " << k;
+        EXPECT_EQ (controls.knobs()[(size_t) k]->getBounds(), juce::Rectangle<int> (knobX[k], 302, 61, 91)) << "knob " << k;
+        EXPECT_EQ (face.knobCaptions[(size_t) k], juce::Rectangle<int> (captionX[k], 290, 80, 20)) << "caption " << k;
     }
 
-    EXPECT_EQ (access.powerSwitch().getBounds(), juce::Rectangle<int> (341, 305, 26, 62));
-    EXPECT_EQ (access.cleanSwitch().getBounds(), juce::Rectangle<int> (382, 305, 26, 62));
-    EXPECT_EQ (Access::leverCaptionArea (1280, 480, 0.2766798f, false).getPosition(), juce::Point<int> (324, 287)); // POWER
-    EXPECT_EQ (Access::leverCaptionArea (1280, 480, 0.3083004f, false).getPosition(), juce::Point<int> (364, 287)); // CLEAN
-    EXPECT_EQ (Access::leverCaptionArea (1280, 480, 0.3083004f, true).getPosition(), juce::Point<int> (364, 364));  // CRUNCH
+    EXPECT_EQ (controls.powerSwitch().getBounds(), juce::Rectangle<int> (341, 305, 26, 62));
+    EXPECT_EQ (controls.cleanSwitch().getBounds(), juce::Rectangle<int> (382, 305, 26, 62));
+    EXPECT_EQ (face.powerCaption.getPosition(), juce::Point<int> (324, 287));
+    EXPECT_EQ (face.cleanCaption.getPosition(), juce::Point<int> (364, 287));
+    EXPECT_EQ (face.crunchCaption.getPosition(), juce::Point<int> (364, 364));
 
     // Corner-anchored blocks
-    EXPECT_EQ (access.loadIrButton().getBounds(), juce::Rectangle<int> (1103, 454, 168, 22));
-    EXPECT_EQ (access.levelMeter().getBounds(), juce::Rectangle<int> (1103, 434, 168, 16));
-    EXPECT_EQ (access.inputSlider().getBounds(), juce::Rectangle<int> (1129, 357, 116, 22));
-    EXPECT_EQ (access.outputUpButton().getBounds(), juce::Rectangle<int> (1247, 408, 24, 22));
-    EXPECT_EQ (access.pedalsButton().getBounds(), juce::Rectangle<int> (10, 430, 128, 36));
-    EXPECT_EQ (access.cabinetSelector().getBounds(), juce::Rectangle<int> (1068, 47, 196, 24));
-    EXPECT_EQ (access.eqButton().getBounds(), juce::Rectangle<int> (1068, 75, 196, 24));
+    EXPECT_EQ (controls.loadIrButton().getBounds(), juce::Rectangle<int> (1103, 454, 168, 22));
+    EXPECT_EQ (controls.levelMeter().getBounds(), juce::Rectangle<int> (1103, 434, 168, 16));
+    EXPECT_EQ (controls.inputSlider().getBounds(), juce::Rectangle<int> (1129, 357, 116, 22));
+    EXPECT_EQ (controls.outputUpButton().getBounds(), juce::Rectangle<int> (1247, 408, 24, 22));
+    EXPECT_EQ (controls.pedalsButton().getBounds(), juce::Rectangle<int> (10, 430, 128, 36));
+    EXPECT_EQ (controls.cabinetSelector().getBounds(), juce::Rectangle<int> (1068, 47, 196, 24));
+    EXPECT_EQ (controls.eqButton().getBounds(), juce::Rectangle<int> (1068, 75, 196, 24));
 }
 
 TEST (EditorLayout, ExtremeSizesKeepEveryRectangleInsideTheWindow)
 {
     VirtualAmplifierProcessor processor;
     VirtualAmplifierEditor editor (processor);
-    Access access (editor);
+    FaceControls controls (editor);
 
     auto* constrainer = editor.getConstrainer();
     ASSERT_NE (constrainer, nullptr);
@@ -65,13 +66,14 @@ TEST (EditorLayout, ExtremeSizesKeepEveryRectangleInsideTheWindow)
                 << child->getName() << " at " << b.toString();
         }
 
-        for (int k = 0; k < 7; ++k)
-            EXPECT_TRUE (window.contains (Access::knobCaptionArea (w, h, k))) << "caption " << k;
+        const auto face = FaceLayout::layoutFor (w, h);
+        for (const auto& caption : face.knobCaptions)
+            EXPECT_TRUE (window.contains (caption)) << caption.toString();
 
         // Proportional controls follow the window; the right-hand blocks keep their pixel size.
-        EXPECT_EQ (access.knobs()[0]->getWidth(), juce::roundToInt ((float) w * 0.048f));
-        EXPECT_EQ (access.loadIrButton().getBounds().getBottomRight(), juce::Point<int> (w - 9, h - 4));
-        EXPECT_EQ (access.levelMeter().getWidth(), 168);
+        EXPECT_EQ (controls.knobs()[0]->getWidth(), juce::roundToInt ((float) w * 0.048f));
+        EXPECT_EQ (controls.loadIrButton().getBounds().getBottomRight(), juce::Point<int> (w - 9, h - 4));
+        EXPECT_EQ (controls.levelMeter().getWidth(), 168);
 
         // The picture is stretched over the whole window, not letter-boxed: the blue covering
         // is still under the nameplate row and the panel under the knob row.
@@ -89,7 +91,7 @@ TEST (EditorLayout, NoControlCoversAnotherAtAnyAllowedSize)
 {
     VirtualAmplifierProcessor processor;
     VirtualAmplifierEditor editor (processor);
-    Access access (editor);
+    FaceControls controls (editor);
 
     // Horizontal space between two captions' texts, each centred in its area.
     auto gapBetween = [] (const juce::Font& font, const char* left, juce::Rectangle<int> leftArea,
@@ -108,11 +110,11 @@ TEST (EditorLayout, NoControlCoversAnotherAtAnyAllowedSize)
         SCOPED_TRACE (juce::String (w) + "x" + juce::String (h));
         editor.setSize (w, h);
 
-        juce::Array<juce::Component*> controls;
+        juce::Array<juce::Component*> children;
         for (auto* child : editor.getChildren())
-            if (child != &access.cabinetPanel() && ! child->isAlwaysOnTop()) // the resize corner
-                controls.add (child);
-        ASSERT_EQ (controls.size(), 23);
+            if (child != &controls.cabinetPanel() && ! child->isAlwaysOnTop()) // the resize corner
+                children.add (child);
+        ASSERT_EQ (children.size(), 23);
 
         auto describe = [] (juce::Component* c)
         {
@@ -120,18 +122,59 @@ TEST (EditorLayout, NoControlCoversAnotherAtAnyAllowedSize)
             return (label != nullptr ? label->getText() : c->getTitle()) + " at " + c->getBounds().toString();
         };
 
-        for (int i = 0; i < controls.size(); ++i)
-            for (int j = i + 1; j < controls.size(); ++j)
-                EXPECT_FALSE (controls[i]->getBounds().intersects (controls[j]->getBounds()))
-                    << describe (controls[i]) << " and " << describe (controls[j]);
+        for (int i = 0; i < children.size(); ++i)
+            for (int j = i + 1; j < children.size(); ++j)
+                EXPECT_FALSE (children[i]->getBounds().intersects (children[j]->getBounds()))
+                    << describe (children[i]) << " and " << describe (children[j]);
 
-        const auto knobFont = Access::knobCaptionFont (w);
-        for (int k = 0; k + 1 < 7; ++k)
-            EXPECT_GE (gapBetween (knobFont, captions[k], Access::knobCaptionArea (w, h, k),
-                                   captions[k + 1], Access::knobCaptionArea (w, h, k + 1)), 3.0f) << captions[k];
+        const auto face = FaceLayout::layoutFor (w, h);
+        const auto knobFont = FacePainter::knobCaptionFont (w);
+        for (size_t k = 0; k + 1 < face.knobCaptions.size(); ++k)
+            EXPECT_GE (gapBetween (knobFont, captions[k], face.knobCaptions[k],
+                                   captions[k + 1], face.knobCaptions[k + 1]), 3.0f) << captions[k];
 
-        EXPECT_GE (gapBetween (Access::leverCaptionFont (w), "POWER", Access::leverCaptionArea (w, h, 0.2766798f, false),
-                               "CLEAN", Access::leverCaptionArea (w, h, 0.3083004f, false)), 2.0f);
+        EXPECT_GE (gapBetween (FacePainter::leverCaptionFont (w), "POWER", face.powerCaption, "CLEAN", face.cleanCaption), 2.0f);
+    }
+}
+
+// Each control found on the face sits where the layout puts it, also at sizes where rounding
+// and truncation part ways.
+TEST (EditorLayout, EveryControlIsWhereTheLayoutSays)
+{
+    VirtualAmplifierProcessor processor;
+    VirtualAmplifierEditor editor (processor);
+    FaceControls controls (editor);
+
+    for (auto [w, h] : { std::pair { 1280, 480 }, std::pair { 1001, 377 }, std::pair { 2999, 1499 } })
+    {
+        SCOPED_TRACE (juce::String (w) + "x" + juce::String (h));
+        editor.setSize (w, h);
+        const auto face = FaceLayout::layoutFor (w, h);
+        const auto knobs = controls.knobs();
+
+        for (size_t k = 0; k < knobs.size(); ++k)
+            EXPECT_EQ (knobs[k]->getBounds(), face.knobs[k]) << FaceLayout::knobCaptions[k];
+
+        const std::pair<juce::Component*, juce::Rectangle<int>> placed[] {
+            { &controls.powerSwitch(), face.powerSwitch },           { &controls.cleanSwitch(), face.cleanSwitch },
+            { &controls.loadIrButton(), face.loadIrButton },         { &controls.levelMeter(), face.levelMeter },
+            { &controls.inputDownButton(), face.inputDownButton },   { &controls.inputUpButton(), face.inputUpButton },
+            { &controls.inputSlider(), face.inputSlider },           { &controls.outputDownButton(), face.outputDownButton },
+            { &controls.outputUpButton(), face.outputUpButton },     { &controls.outputSlider(), face.outputSlider },
+            { &controls.resetButton(), face.resetButton },           { &controls.pedalsButton(), face.pedalsButton },
+            { &controls.cabinetPanel(), face.cabinetPanel },         { &controls.cabinetSelector(), face.cabinetSelector },
+            { &controls.eqButton(), face.eqButton },
+        };
+        for (const auto& [control, bounds] : placed)
+            EXPECT_EQ (control->getBounds(), bounds) << control->getTitle();
+
+        // The captions are labels, found by what they say.
+        for (auto [text, bounds] : { std::pair { "INPUT", face.inputLabel }, std::pair { "OUTPUT", face.outputLabel } })
+        {
+            auto* label = editor_test::findFirst<juce::Label> (editor, [text = juce::String (text)] (juce::Label& l) { return l.getText() == text; });
+            ASSERT_NE (label, nullptr) << text;
+            EXPECT_EQ (label->getBounds(), bounds) << text;
+        }
     }
 }
 

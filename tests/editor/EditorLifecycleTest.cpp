@@ -9,7 +9,7 @@
 
 namespace
 {
-using Access = VirtualAmplifierEditorTestAccess;
+using editor_test::FaceControls;
 using testing_support::getParam;
 using testing_support::setParam;
 
@@ -67,22 +67,22 @@ TEST (EditorLifecycle, OpeningAndClosingWhileAudioRunsIsSafe)
         std::unique_ptr<juce::AudioProcessorEditor> editor (processor.createEditorIfNeeded());
         auto* amp = dynamic_cast<VirtualAmplifierEditor*> (editor.get());
         ASSERT_NE (amp, nullptr);
-        Access access (*amp);
+        FaceControls controls (*amp);
 
-        access.tick();
-        EXPECT_GT (access.levelMeter().getLevelLeft(), 0.0f) << "the meter reads the running output";
+        controls.tick();
+        EXPECT_GT (controls.levelMeter().getLevelLeft(), 0.0f) << "the meter reads the running output";
 
         if (round % 4 == 0)
             editor_test::render (*editor);
 
         setParam (processor, ParamIDs::drive, (float) (round % 11));
-        editor_test::click (access.pedalsButton());
-        editor_test::click (access.eqButton());
+        editor_test::click (controls.pedalsButton());
+        editor_test::click (controls.eqButton());
 
         // Every other round the pedalboard asks to close from its own button and the editor
         // goes away before that request is handled.
         if (round % 2 == 1)
-            if (auto* close = editor_test::findButton (*access.pedalOverlay(), "CLOSE"))
+            if (auto* close = editor_test::findButton (*controls.pedalOverlay(), "CLOSE"))
                 close->onClick();
 
         editor.reset();

@@ -3,10 +3,13 @@
 #include "EqModal.h"
 #include "FaceLayout.h"
 #include "FacePainter.h"
+#include "VUMeterComponent.h"
 #include "PedalsModal.h"
 #include "VirtualAmplifierEditor.h"
 
 #include <array>
+#include <functional>
+#include <stdexcept>
 
 namespace juce
 {
@@ -14,49 +17,6 @@ namespace juce
 // loops are compiled out, so runDispatchLoopUntil is not available.
 bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
 }
-
-// The editor's private parts, for the tests.
-struct VirtualAmplifierEditorTestAccess
-{
-    explicit VirtualAmplifierEditorTestAccess (VirtualAmplifierEditor& e) : editor (e) {}
-
-    std::array<juce::Slider*, 7> knobs() const
-    {
-        return { &editor.bassKnob, &editor.midKnob, &editor.trebleKnob, &editor.driveKnob,
-                 &editor.presenceKnob, &editor.masterKnob, &editor.gateKnob };
-    }
-
-    juce::ToggleButton& powerSwitch() const { return editor.powerSwitch; }
-    juce::ToggleButton& cleanSwitch() const { return editor.cleanSwitch; }
-    juce::TextButton& resetButton() const { return editor.resetButton; }
-    juce::TextButton& pedalsButton() const { return editor.pedalsButton; }
-    juce::TextButton& eqButton() const { return editor.eqButton; }
-    juce::TextButton& loadIrButton() const { return editor.loadIrButton; }
-    juce::ComboBox& cabinetSelector() const { return editor.cabinetSelector; }
-    CabinetBlockPanel& cabinetPanel() const { return editor.cabinetPanel; }
-    juce::Slider& inputSlider() const { return editor.inputSlider; }
-    juce::Slider& outputSlider() const { return editor.outputSlider; }
-    juce::TextButton& inputDownButton() const { return editor.inputDownButton; }
-    juce::TextButton& inputUpButton() const { return editor.inputUpButton; }
-    juce::TextButton& outputDownButton() const { return editor.outputDownButton; }
-    juce::TextButton& outputUpButton() const { return editor.outputUpButton; }
-    VUMeterComponent& levelMeter() const { return editor.levelMeter; }
-    PedalsModal* pedalOverlay() const { return editor.pedalOverlay.get(); }
-    EqModal* eqOverlay() const { return editor.eqOverlay.get(); }
-
-    void tick() const { editor.timerCallback(); }
-
-    static juce::Rectangle<int> knobCaptionArea (int w, int h, int k) { return FaceLayout::layoutFor (w, h).knobCaptions[(size_t) k]; }
-    static juce::Rectangle<int> leverCaptionArea (int w, int h, float centre, bool below)
-    {
-        const auto face = FaceLayout::layoutFor (w, h);
-        return below ? face.crunchCaption : centre < 0.3f ? face.powerCaption : face.cleanCaption;
-    }
-    static juce::Font knobCaptionFont (int w) { return FacePainter::knobCaptionFont (w); }
-    static juce::Font leverCaptionFont (int w) { return FacePainter::leverCaptionFont (w); }
-
-    VirtualAmplifierEditor& editor;
-};
 
 namespace editor_test
 {
@@ -123,4 +83,79 @@ inline juce::Button* findButton (juce::Component& root, const juce::String& text
     }
     return nullptr;
 }
+
+// The first component of this type below `root` that `matches`, in child order, depth first.
+template <typename ComponentType>
+ComponentType* findFirst (juce::Component& root, const std::function<bool (ComponentType&)>& matches = nullptr)
+{
+    for (auto* child : root.getChildren())
+    {
+        if (auto* found = dynamic_cast<ComponentType*> (child); found != nullptr && (matches == nullptr || matches (*found)))
+            return found;
+        if (auto* found = findFirst<ComponentType> (*child, matches))
+            return found;
+    }
+    return nullptr;
+}
+
+// What a screen reader announces: the component's title.
+template <typename ComponentType>
+ComponentType* findTitled (juce::Component& root, const juce::String& title)
+{
+    return findFirst<ComponentType> (root, [&title] (ComponentType& c) { return c.getTitle() == title; });
+}
+
+// A control the face must have: a missing one fails the test instead of crashing it.
+template <typename ComponentType>
+ComponentType& require (ComponentType* found, const juce::String& what)
+{
+    if (found == nullptr)
+        throw std::runtime_error (("no " + what + " on the editor").toStdString());
+    return *found;
+}
+
+// The front panel's controls as a user finds them: knobs, faders and switches by the name
+// announced for them, buttons by their text, the meter and the overlays by what they are.
+struct FaceControls
+{
+    explicit FaceControls (VirtualAmplifierEditor& e) : editor (e) {}
+
+    std::array<juce::Slider*, FaceLayout::numKnobs> knobs() const
+    {
+        std::array<juce::Slider*, FaceLayout::numKnobs> found {};
+        const char* titles[] { "Bass", "Mid", "Treble", "Overdrive", "Presence", "Master Volume", "Gate" };
+        for (size_t k = 0; k < found.size(); ++k)
+            found[k] = &slider (titles[k]);
+        return found;
+    }
+
+    juce::Slider& slider (const juce::String& title) const { return require (findTitled<juce::Slider> (editor, title), title); }
+    juce::Button& button (const juce::String& text) const { return require (findButton (editor, text), "\"" + text + "\" button"); }
+    juce::Button& titled (const juce::String& title) const { return require (findTitled<juce::Button> (editor, title), title); }
+
+    juce::Button& powerSwitch() const { return titled ("Power"); }
+    juce::Button& cleanSwitch() const { return titled ("Clean"); }
+    juce::Button& resetButton() const { return button ("RESET"); }
+    juce::Button& pedalsButton() const { return button ("PEDALS"); }
+    juce::Button& eqButton() const { return button ("EQ"); }
+    juce::Button& loadIrButton() const { return button ("LOAD IR"); }
+    juce::ComboBox& cabinetSelector() const { return require (findTitled<juce::ComboBox> (editor, "Cabinet"), "cabinet selector"); }
+    CabinetBlockPanel& cabinetPanel() const { return require (findFirst<CabinetBlockPanel> (editor), "cabinet panel"); }
+    juce::Slider& inputSlider() const { return slider ("Input"); }
+    juce::Slider& outputSlider() const { return slider ("Output"); }
+    juce::Button& inputDownButton() const { return titled ("Input -"); }
+    juce::Button& inputUpButton() const { return titled ("Input +"); }
+    juce::Button& outputDownButton() const { return titled ("Output -"); }
+    juce::Button& outputUpButton() const { return titled ("Output +"); }
+    VUMeterComponent& levelMeter() const { return require (findFirst<VUMeterComponent> (editor), "level meter"); }
+
+    // Null while closed.
+    PedalsModal* pedalOverlay() const { return findFirst<PedalsModal> (editor); }
+    EqModal* eqOverlay() const { return findFirst<EqModal> (editor); }
+
+    // One beat of the editor's 30 Hz refresh, without waiting for it.
+    void tick() const { static_cast<juce::Timer&> (editor).timerCallback(); }
+
+    VirtualAmplifierEditor& editor;
+};
 } // namespace editor_test

@@ -5,7 +5,7 @@
 
 namespace
 {
-using Access = VirtualAmplifierEditorTestAccess;
+using editor_test::FaceControls;
 using testing_support::setParam;
 
 void press (juce::Slider& slider)
@@ -22,13 +22,13 @@ TEST (ValueBubble, ShowsTheParameterTextWhileTheMouseHoldsASlider)
 {
     VirtualAmplifierProcessor processor;
     VirtualAmplifierEditor editor (processor);
-    Access access (editor);
+    FaceControls controls (editor);
 
     // Pressed and let go without moving, a knob leaves the face exactly as it was.
     const auto atRest = editor_test::render (editor);
-    press (*access.knobs()[3]);
-    EXPECT_NE (access.knobs()[3]->getCurrentPopupDisplay(), nullptr);
-    release (*access.knobs()[3]);
+    press (*controls.knobs()[3]);
+    EXPECT_NE (controls.knobs()[3]->getCurrentPopupDisplay(), nullptr);
+    release (*controls.knobs()[3]);
     const auto afterPress = editor_test::render (editor);
 
     int differing = 0;
@@ -38,10 +38,10 @@ TEST (ValueBubble, ShowsTheParameterTextWhileTheMouseHoldsASlider)
     EXPECT_EQ (differing, 0);
 
     // Both overlays open at once, the EQ on top: every kind of slider exists.
-    editor_test::click (access.pedalsButton());
-    editor_test::click (access.eqButton());
-    ASSERT_NE (access.pedalOverlay(), nullptr);
-    ASSERT_NE (access.eqOverlay(), nullptr);
+    editor_test::click (controls.pedalsButton());
+    editor_test::click (controls.eqButton());
+    ASSERT_NE (controls.pedalOverlay(), nullptr);
+    ASSERT_NE (controls.eqOverlay(), nullptr);
 
     struct Case { const char* title; const char* id; float value; const char* text; juce::Component* window; };
     const Case cases[] {
@@ -49,9 +49,9 @@ TEST (ValueBubble, ShowsTheParameterTextWhileTheMouseHoldsASlider)
         { "Master Volume", ParamIDs::master, -3.04f, "-3.0 dB", &editor }, // amp knob, a level
         { "Gate", ParamIDs::gate, -50.0f, "-50.0 dB", &editor },
         { "Input", ParamIDs::input, -3.0f, "-3.0 dB", &editor },            // fader
-        { "Chorus Rate", ParamIDs::pedChorusRate, 6.54f, "6.5", access.pedalOverlay() },
-        { "EQ 3", ParamIDs::eqBands[2], -3.0f, "-3.0 dB", access.eqOverlay() },
-        { "EQ 4", ParamIDs::eqBands[3], -0.04f, "0.0 dB", access.eqOverlay() }, // never "-0.0"
+        { "Chorus Rate", ParamIDs::pedChorusRate, 6.54f, "6.5", controls.pedalOverlay() },
+        { "EQ 3", ParamIDs::eqBands[2], -3.0f, "-3.0 dB", controls.eqOverlay() },
+        { "EQ 4", ParamIDs::eqBands[3], -0.04f, "0.0 dB", controls.eqOverlay() }, // never "-0.0"
     };
 
     for (const auto& c : cases)
