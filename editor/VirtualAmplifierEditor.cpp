@@ -1,5 +1,6 @@
 #include "VirtualAmplifierEditor.h"
 
+#include "CabinetSelector.h"
 #include "ChangeGestures.h"
 #include "EditorColours.h"
 #include "EditorFonts.h"
@@ -64,40 +65,9 @@ VirtualAmplifierEditor::VirtualAmplifierEditor (VirtualAmplifierProcessor& p)
     resetButton.setDescription ("Returns every control to its default");
     addAndMakeVisible (resetButton);
 
-    // Cabinet block: the selector works in cabinet indexes, never in item IDs.
-    {
-        const auto names = processor.getCabinetNames();
-        for (int i = 0; i < names.size(); ++i)
-            cabinetSelector.addItem (names[i], i + 1);
-
-        cabinetSelector.setSelectedItemIndex (processor.getCabinetIndex(), juce::dontSendNotification);
-
-        cabinetSelector.setColour (juce::ComboBox::backgroundColourId, juce::Colour (0xFF1A1A1A));
-        cabinetSelector.setColour (juce::ComboBox::textColourId, juce::Colours::white);
-        cabinetSelector.setColour (juce::ComboBox::outlineColourId, juce::Colour (0xFF555555));
-        cabinetSelector.setColour (juce::ComboBox::arrowColourId, juce::Colour (0xFFCCCCCC));
-
-        // The open list is drawn by the selector's look-and-feel with that look-and-feel's own
-        // colours, not the selector's: they are set there.
-        cabinetMenuLookAndFeel.setColour (juce::PopupMenu::backgroundColourId, juce::Colour (0xFF1A1A1A));
-        cabinetMenuLookAndFeel.setColour (juce::PopupMenu::textColourId, juce::Colours::white);
-        cabinetMenuLookAndFeel.setColour (juce::PopupMenu::highlightedBackgroundColourId, juce::Colour (0xFF3A5A3A));
-        cabinetMenuLookAndFeel.setColour (juce::PopupMenu::highlightedTextColourId, juce::Colours::white);
-        cabinetSelector.setLookAndFeel (&cabinetMenuLookAndFeel);
-
-        cabinetSelector.setTitle ("Cabinet");
-        cabinetSelector.setDescription ("Speaker cabinet voicing, or Custom IR for a loaded impulse response");
-
-        cabinetSelector.onChange = [this, numCabinets = names.size()]
-        {
-            const int index = cabinetSelector.getSelectedItemIndex();
-            if (index >= 0 && index < numCabinets)
-                processor.setCabinetIndex (index);
-        };
-
-        addAndMakeVisible (cabinetPanel);
-        addAndMakeVisible (cabinetSelector);
-    }
+    CabinetSelector::setUp (cabinetSelector, cabinetMenuLookAndFeel, processor);
+    addAndMakeVisible (cabinetPanel);
+    addAndMakeVisible (cabinetSelector);
 
     eqButton.setLookAndFeel (&buttonLookAndFeel);
     eqButton.setButtonText ("EQ");
@@ -304,10 +274,7 @@ void VirtualAmplifierEditor::timerCallback()
     levelMeter.updateLevels (processor.outputLevelLeft.load(), processor.outputLevelRight.load());
     levelMeter.repaint();
 
-    // Follow cabinet changes made elsewhere without sending onChange back to the processor.
-    const int cabinetIndex = processor.getCabinetIndex();
-    if (cabinetIndex != cabinetSelector.getSelectedItemIndex())
-        cabinetSelector.setSelectedItemIndex (cabinetIndex, juce::dontSendNotification);
+    CabinetSelector::follow (cabinetSelector, processor);
 
     // The loaded response's name where a user looks for it, without changing the face.
     if (const auto path = processor.getCustomImpulseResponsePath(); path != shownResponsePath)
