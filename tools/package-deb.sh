@@ -1,13 +1,20 @@
 #!/usr/bin/env bash
-# Builds the Debian package from a configured Linux release build and checks it with lintian.
+# Makes the Debian package from a Linux release build and checks it with lintian.
 #
-#   tools/package-deb.sh BUILD_DIR OUT_DIR      writes OUT_DIR/brontal_<version>_amd64.deb
+#   tools/package-deb.sh BUILD_DIR OUT_DIR   writes OUT_DIR/brontal_<version>_amd64.deb from
+#                                            BUILD_DIR as it is built (tools/package.sh)
+#   tools/package-deb.sh OUT_DIR             sets up and builds ./build first
 #
 # Fails on any lintian error; its warnings and notes are printed. The package's file dates are
 # the changelog's, so the same build gives the same bytes.
 set -euo pipefail
-[ $# -eq 2 ] || { echo "usage: tools/package-deb.sh BUILD_DIR OUT_DIR" >&2; exit 2; }
 repo=$(cd "$(dirname "$0")/.." && pwd)
+if [ $# -eq 1 ]; then
+    bash "$repo/tools/setup.sh" --tests >/dev/null
+    cmake --build "$repo/build"
+    set -- "$repo/build" "$1"
+fi
+[ $# -eq 2 ] || { echo "usage: tools/package-deb.sh [BUILD_DIR] OUT_DIR" >&2; exit 2; }
 build=$(realpath "$1")
 mkdir -p "$2"
 out=$(realpath "$2")
@@ -20,7 +27,12 @@ done
 
 grep -q '^CMAKE_BUILD_TYPE:STRING=Release$' "$build/CMakeCache.txt" 2>/dev/null \
     || fail "$build is not a configured Release build"
-cmake --build "$build" -j2 >/dev/null || fail "cmake --build $build failed"
+# A given build is packaged as it is: what the package ships must have been built.
+for f in app/Brontal_artefacts/Release/Standalone/Brontal tools/brontal-render \
+         app/Brontal_artefacts/Release/VST3/Brontal.vst3/Contents/x86_64-linux/Brontal.so \
+         app/Brontal_artefacts/Release/LV2/Brontal.lv2/libBrontal.so; do
+    [ -f "$build/$f" ] || fail "not built: $build/$f (cmake --build $build)"
+done
 
 # A release without its own changelog entry would ship the last one's notes.
 version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt")

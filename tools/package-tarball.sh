@@ -2,19 +2,33 @@
 # The portable Linux archive: the install tree for /usr/local (the app, the renderer, the LV2
 # and VST3 bundles, the menu entry, icons, manual pages) with a read-me saying where each goes.
 #
-#   tools/package-tarball.sh BUILD_DIR OUT_DIR    writes OUT_DIR/brontal-<version>-linux-x86_64.tar.gz
+#   tools/package-tarball.sh BUILD_DIR OUT_DIR   writes OUT_DIR/brontal-<version>-linux-x86_64.tar.gz
+#                                                from BUILD_DIR as it is built (tools/package.sh)
+#   tools/package-tarball.sh OUT_DIR             sets up and builds ./build first
 set -euo pipefail
-[ $# -eq 2 ] || { echo "usage: tools/package-tarball.sh BUILD_DIR OUT_DIR" >&2; exit 2; }
 source=$(cd "$(dirname "$0")/.." && pwd)
+if [ $# -eq 1 ]; then
+    bash "$source/tools/setup.sh" --tests >/dev/null
+    cmake --build "$source/build"
+    set -- "$source/build" "$1"
+fi
+[ $# -eq 2 ] || { echo "usage: tools/package-tarball.sh [BUILD_DIR] OUT_DIR" >&2; exit 2; }
 build=$(realpath "$1") out=$(realpath -m "$2")
+fail() { echo "package-tarball: $*" >&2; exit 1; }
 version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt")
-[ -n "$version" ] || { echo "package-tarball: $build is not a configured build" >&2; exit 1; }
+[ -n "$version" ] || fail "$build is not a configured build"
+# A given build is packaged as it is: what the archive ships must have been built.
+for f in app/Brontal_artefacts/Release/Standalone/Brontal tools/brontal-render \
+         app/Brontal_artefacts/Release/VST3/Brontal.vst3/Contents/x86_64-linux/Brontal.so \
+         app/Brontal_artefacts/Release/LV2/Brontal.lv2/libBrontal.so; do
+    [ -f "$build/$f" ] || fail "not built: $build/$f (cmake --build $build)"
+done
 name=brontal-$version-linux-x86_64
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 DESTDIR="$work/stage" cmake --install "$build" --prefix /usr/local --strip >"$work/install.log" \
-    || { cat "$work/install.log" >&2; echo "package-tarball: cmake --install failed" >&2; exit 1; }
+    || { cat "$work/install.log" >&2; fail "cmake --install failed"; }
 mv "$work/stage/usr/local" "$work/$name"
 sed "s/@VERSION@/$version/g" "$source/packaging/linux/README.txt" >"$work/$name/README.txt"
 

@@ -3,13 +3,19 @@
 #   OUT_DIR/Brontal-<version>-setup.exe   the installer (packaging/windows/Brontal.nsi)
 #   OUT_DIR/Brontal-<version>-win64.zip   the same programs to run from any folder
 #
-#   tools/package-windows.sh WINDOWS_BUILD_DIR OUT_DIR
+#   tools/package-windows.sh WINDOWS_BUILD_DIR OUT_DIR   from that build as it is (tools/package.sh)
+#   tools/package-windows.sh OUT_DIR                     sets up and builds ./build-win first
 # Needs Debian's nsis and zip. Both ship the built programs as they are (the Windows build links
 # them without symbols). The same build gives the same bytes: the zip's entries are sorted,
 # its times are the last commit's (or SOURCE_DATE_EPOCH) and it keeps no owners.
 set -euo pipefail
-[ $# -eq 2 ] || { echo "usage: tools/package-windows.sh WINDOWS_BUILD_DIR OUT_DIR" >&2; exit 2; }
 source=$(cd "$(dirname "$0")/.." && pwd)
+if [ $# -eq 1 ]; then
+    bash "$source/tools/setup.sh" --tests >/dev/null
+    bash "$source/tools/build-windows.sh" "$source/build-win"
+    set -- "$source/build-win" "$1"
+fi
+[ $# -eq 2 ] || { echo "usage: tools/package-windows.sh [WINDOWS_BUILD_DIR] OUT_DIR" >&2; exit 2; }
 win=$(realpath "$1") out=$(realpath -m "$2")
 fail() { echo "package-windows: $*" >&2; exit 1; }
 for tool in makensis zip; do command -v "$tool" >/dev/null || fail "needs $tool (Debian's nsis and zip)"; done

@@ -7,18 +7,27 @@
 #   SHA256SUMS
 # The version is the project's (the top CMakeLists.txt).
 #
-#   tools/package.sh [OUT_DIR]     (default dist; $BRONTAL_BUILD and $BRONTAL_WINDOWS_BUILD
-#                                   name the build folders, default build and build-win)
+#   tools/package.sh [OUT_DIR]     sets up, builds and packages the current sources (OUT_DIR
+#                                  default dist; $BRONTAL_BUILD and $BRONTAL_WINDOWS_BUILD name
+#                                  the build folders, default build and build-win)
+#   tools/package.sh OUT_DIR BUILD_DIR WINDOWS_BUILD_DIR
+#                                  packages those builds as they are, building nothing
+#                                  (tools/run-tests.sh passes the builds it has just tested)
 set -euo pipefail
 cd "$(dirname "$0")/.."
-out=$(realpath -m "${1:-dist}")
-build=${BRONTAL_BUILD:-build} win=${BRONTAL_WINDOWS_BUILD:-build-win}
-
-started=$SECONDS
-bash tools/setup.sh --tests >/dev/null
-cmake --build "$build"
-bash tools/build-windows.sh "$win"
-echo "package: builds ready in $((SECONDS - started)) s"
+case $# in
+    0 | 1)
+        out=$(realpath -m "${1:-dist}")
+        build=${BRONTAL_BUILD:-build} win=${BRONTAL_WINDOWS_BUILD:-build-win}
+        started=$SECONDS
+        bash tools/setup.sh --tests >/dev/null
+        cmake --build "$build"
+        bash tools/build-windows.sh "$win"
+        echo "package: builds ready in $((SECONDS - started)) s"
+        ;;
+    3) out=$(realpath -m "$1") build=$2 win=$3 ;;
+    *) echo "usage: tools/package.sh [OUT_DIR] | OUT_DIR BUILD_DIR WINDOWS_BUILD_DIR" >&2; exit 2 ;;
+esac
 
 # Files of an earlier version must not stay beside the new ones and their sums.
 started=$SECONDS

@@ -3,8 +3,10 @@
 # AddressSanitizer + UndefinedBehaviorSanitizer and the concurrency tests under ThreadSanitizer
 # (tests/run_sanitizer_suites.sh; each sanitizer build compiles JUCE once more).
 # Then the Windows build (tools/build-windows.sh, cross-built into build-win/) and its checks
-# under Wine (tests/windows/run_wine_checks.sh). Last the release files (tools/package.sh, into
-# dist/), each installed and used as a user would (tests/packaging/run_package_checks.sh).
+# under Wine (tests/windows/run_wine_checks.sh). Last the release files from those same two
+# builds (tools/package.sh, into dist/; nothing is set up or built again), each installed and
+# used as a user would (tests/packaging/run_package_checks.sh). Each build folder is built once;
+# the set-up is the caller's (tools/setup.sh --tests, as .ci/run does).
 # BRONTAL_SANITIZERS=0 runs the release build only, for a quick loop; BRONTAL_WINDOWS=0 leaves
 # out the Windows build and the release files, BRONTAL_PACKAGES=0 the release files alone.
 set -euo pipefail
@@ -31,7 +33,7 @@ fi
 
 if [ "${BRONTAL_WINDOWS:-1}" != 0 ] && [ "${BRONTAL_PACKAGES:-1}" != 0 ]; then
     started=$SECONDS
-    bash tools/package.sh dist
+    bash tools/package.sh dist build build-win
     echo "release files: $((SECONDS - started)) s"
     started=$SECONDS
     tests/packaging/run_package_checks.sh dist build build-win
