@@ -42,6 +42,22 @@ juce::File followLinks (const juce::File& path)
     return juce::File (juce::String::fromUTF8 (current.lexically_normal().u8string().c_str()));
 }
 
+// The framework writes a value's element back out on a single line when it loads the file, and
+// an element whose text is followed by a child element makes that writer dereference a null
+// line ending.
+bool hasTextBeforeAnElement (const juce::XmlElement& element)
+{
+    bool sawText = false;
+    for (auto* child : element.getChildIterator())
+    {
+        if (child->isTextElement())
+            sawText = true;
+        else if (sawText || hasTextBeforeAnElement (*child))
+            return true;
+    }
+    return false;
+}
+
 // Why the settings text cannot be used, or empty.
 juce::String whyUnusable (const juce::MemoryBlock& data)
 {
@@ -55,6 +71,9 @@ juce::String whyUnusable (const juce::MemoryBlock& data)
 
     for (auto* value : xml->getChildWithTagNameIterator ("VALUE"))
     {
+        if (hasTextBeforeAnElement (*value))
+            return "one of its values mixes text and elements";
+
         // The framework parses a value again when it is asked for as XML ("audioSetup" is):
         // what a value holds, once unescaped, must pass the same checks as the file.
         const auto text = value->getStringAttribute ("val").toStdString();
