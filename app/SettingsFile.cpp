@@ -139,6 +139,17 @@ Prepared prepare (const juce::File& path)
     else
     {
         why = whyUnusable (*bytes.data);
+
+        // Read once as the app will read it (safe now): what the framework's loader cannot
+        // take would be lost at the next save.
+        if (why.isEmpty())
+        {
+            juce::PropertiesFile::Options readOnly;
+            readOnly.doNotSave = true;
+            readOnly.millisecondsBeforeSaving = -1;
+            if (! juce::PropertiesFile (result.file, readOnly).isValidFile())
+                why = "it is not a settings file (damaged or cut short)";
+        }
     }
 
     if (why.isEmpty())
