@@ -17,6 +17,8 @@ namespace
 {
 // The app writes a dozen keys and a saved rig of about 3 KB.
 constexpr XmlText::Limits limits { 1 << 20, 16, 4096 };
+// The longest value the app writes is the saved rig, a few kilobytes in the framework's Base64.
+constexpr size_t maxValueBytes = 64 << 10;
 
 std::filesystem::path pathOf (const juce::File& file)
 {
@@ -58,6 +60,17 @@ bool hasTextBeforeAnElement (const juce::XmlElement& element)
     return false;
 }
 
+// The longest attribute in the element or below it, in bytes.
+size_t longestAttribute (const juce::XmlElement& element)
+{
+    size_t longest = 0;
+    for (int i = 0; i < element.getNumAttributes(); ++i)
+        longest = juce::jmax (longest, element.getAttributeValue (i).getNumBytesAsUTF8());
+    for (auto* child : element.getChildIterator())
+        longest = juce::jmax (longest, longestAttribute (*child));
+    return longest;
+}
+
 // Why the settings text cannot be used, or empty.
 juce::String whyUnusable (const juce::MemoryBlock& data)
 {
@@ -77,6 +90,8 @@ juce::String whyUnusable (const juce::MemoryBlock& data)
         // The framework parses a value again when it is asked for as XML ("audioSetup" is):
         // what a value holds, once unescaped, must pass the same checks as the file.
         const auto text = value->getStringAttribute ("val").toStdString();
+        if (longestAttribute (*value) > maxValueBytes)
+            return "one of its values is longer than any the app writes";
         if (auto why = XmlText::whyUntrusted (text.data(), text.size(), limits); why.isNotEmpty())
             return "one of its values is not safe to read: " + why;
 
