@@ -17,6 +17,8 @@ namespace
 {
 // The app writes a dozen keys and a saved rig of about 3 KB.
 constexpr XmlText::Limits limits { 1 << 20, 16, 4096 };
+// The longest value the app writes is the saved rig, a few kilobytes in the framework's Base64.
+constexpr size_t maxValueBytes = 64 << 10;
 
 std::filesystem::path pathOf (const juce::File& file)
 {
@@ -42,6 +44,33 @@ juce::File followLinks (const juce::File& path)
     return juce::File (juce::String::fromUTF8 (current.lexically_normal().u8string().c_str()));
 }
 
+// The framework writes a value's element back out on a single line when it loads the file, and
+// an element whose text is followed by a child element makes that writer dereference a null
+// line ending.
+bool hasTextBeforeAnElement (const juce::XmlElement& element)
+{
+    bool sawText = false;
+    for (auto* child : element.getChildIterator())
+    {
+        if (child->isTextElement())
+            sawText = true;
+        else if (sawText || hasTextBeforeAnElement (*child))
+            return true;
+    }
+    return false;
+}
+
+// The longest attribute in the element or below it, in bytes.
+size_t longestAttribute (const juce::XmlElement& element)
+{
+    size_t longest = 0;
+    for (int i = 0; i < element.getNumAttributes(); ++i)
+        longest = juce::jmax (longest, element.getAttributeValue (i).getNumBytesAsUTF8());
+    for (auto* child : element.getChildIterator())
+        longest = juce::jmax (longest, longestAttribute (*child));
+    return longest;
+}
+
 // Why the settings text cannot be used, or empty.
 juce::String whyUnusable (const juce::MemoryBlock& data)
 {
@@ -55,9 +84,14 @@ juce::String whyUnusable (const juce::MemoryBlock& data)
 
     for (auto* value : xml->getChildWithTagNameIterator ("VALUE"))
     {
+        if (hasTextBeforeAnElement (*value))
+            return "one of its values mixes text and elements";
+
         // The framework parses a value again when it is asked for as XML ("audioSetup" is):
         // what a value holds, once unescaped, must pass the same checks as the file.
         const auto text = value->getStringAttribute ("val").toStdString();
+        if (longestAttribute (*value) > maxValueBytes)
+            return "one of its values is longer than any the app writes";
         if (auto why = XmlText::whyUntrusted (text.data(), text.size(), limits); why.isNotEmpty())
             return "one of its values is not safe to read: " + why;
 
@@ -120,6 +154,17 @@ Prepared prepare (const juce::File& path)
     else
     {
         why = whyUnusable (*bytes.data);
+
+        // Read once as the app will read it (safe now): what the framework's loader cannot
+        // take would be lost at the next save.
+        if (why.isEmpty())
+        {
+            juce::PropertiesFile::Options readOnly;
+            readOnly.doNotSave = true;
+            readOnly.millisecondsBeforeSaving = -1;
+            if (! juce::PropertiesFile (result.file, readOnly).isValidFile())
+                why = "it is not a settings file (damaged or cut short)";
+        }
     }
 
     if (why.isEmpty())

@@ -93,6 +93,30 @@ void appendBE32 (juce::MemoryBlock& b, juce::uint32 v) { const auto be = juce::B
 // Real recordings have a handful of chunks; past this many before the samples, it is not one.
 constexpr int maxChunks = 1024;
 
+enum class Walk { next, stop };
+
+// The chunks after a RIFF or AIFF file's 12-byte header, in order: each one's 8-byte header,
+// where its body starts and the size it declares (which may run past the file's end).
+template <typename Visit>
+void walkChunks (juce::InputStream& in, bool bigEndian, Visit&& visit)
+{
+    const auto fileSize = in.getTotalLength();
+    juce::int64 pos = 12;
+    for (int chunk = 0; chunk < maxChunks && pos + 8 <= fileSize; ++chunk)
+    {
+        const auto header = readAt (in, pos, 8);
+        if (header.getSize() < 8)
+            return;
+        const auto* sizeBytes = header.begin() + 4;
+        const auto size = (juce::int64) (bigEndian ? juce::ByteOrder::bigEndianInt (sizeBytes)
+                                                   : juce::ByteOrder::littleEndianInt (sizeBytes));
+        const auto body = pos + 8;
+        if (visit (header, body, size) == Walk::stop)
+            return;
+        pos = body + size + (size & 1);
+    }
+}
+
 // PCM whose sample width is not a whole container (12 bits in 16, 20 in 24) is stored
 // left-justified: read as its container, it plays right. The framework's reader only knows
 // 8, 16, 24 and 32 bits and reads anything else as silence.
@@ -140,20 +164,14 @@ Opened openWav (std::unique_ptr<juce::InputStream> in)
 
     juce::MemoryBlock fmt;
     juce::int64 dataStart = -1, declaredBytes = 0, rf64DataBytes = -1;
-    juce::int64 pos = 12;
+    juce::String why;
 
-    for (int chunk = 0; chunk < maxChunks && pos + 8 <= fileSize && dataStart < 0; ++chunk)
+    walkChunks (*in, false, [&] (const juce::MemoryBlock& header, juce::int64 body, juce::int64 size)
     {
-        const auto header = readAt (*in, pos, 8);
-        if (header.getSize() < 8)
-            break;
-        const auto size = (juce::int64) juce::ByteOrder::littleEndianInt (header.begin() + 4);
-        const auto body = pos + 8;
-
         if (is (header, 0, "fmt ") && fmt.isEmpty())
         {
             if (size < 16 || size > 1024 || body + size > fileSize)
-                return refuse ("its WAV format chunk is damaged");
+                return why = "its WAV format chunk is damaged", Walk::stop;
             fmt = readAt (*in, body, (int) size);
         }
         else if (is (header, 0, "ds64") && rf64 && size >= 28 && body + 28 <= fileSize)
@@ -165,16 +183,19 @@ Opened openWav (std::unique_ptr<juce::InputStream> in)
         else if (is (header, 0, "data"))
         {
             if (fmt.isEmpty())
-                return refuse ("it has no WAV format chunk before its samples");
+                return why = "it has no WAV format chunk before its samples", Walk::stop;
             dataStart = body;
             declaredBytes = (rf64 && size == 0xffffffff && rf64DataBytes >= 0) ? rf64DataBytes : size;
+            return Walk::stop;
         }
-        pos = body + size + (size & 1);
-    }
+        return Walk::next;
+    });
 
+    if (why.isNotEmpty())
+        return refuse (why);
     if (fmt.isEmpty() || dataStart < 0)
         return refuse ("it is not a complete WAV file (no format or no samples)");
-    if (auto why = fixFormat (fmt); why.isNotEmpty())
+    if (why = fixFormat (fmt); why.isNotEmpty())
         return refuse (why);
 
     // A header's size is only a claim: show the reader the bytes that are really there.
@@ -227,34 +248,33 @@ Opened openAiff (std::unique_ptr<juce::InputStream> in)
 
     juce::MemoryBlock fver, comm;
     juce::int64 ssndStart = -1, ssndBytes = 0;
-    juce::int64 pos = 12;
+    juce::String why;
 
-    for (int chunk = 0; chunk < maxChunks && pos + 8 <= fileSize && ssndStart < 0; ++chunk)
+    walkChunks (*in, true, [&] (const juce::MemoryBlock& header, juce::int64 body, juce::int64 size)
     {
-        const auto header = readAt (*in, pos, 8);
-        if (header.getSize() < 8)
-            break;
-        const auto size = (juce::int64) juce::ByteOrder::bigEndianInt (header.begin() + 4);
-        const auto body = pos + 8;
-
         if (is (header, 0, "FVER") && size == 4 && body + 4 <= fileSize)
+        {
             fver = readAt (*in, body, 4);
+        }
         else if (is (header, 0, "COMM") && comm.isEmpty())
         {
             if (size < 18 || size > 1024 || body + size > fileSize)
-                return refuse ("its AIFF format chunk is damaged");
+                return why = "its AIFF format chunk is damaged", Walk::stop;
             comm = readAt (*in, body, (int) size);
         }
         else if (is (header, 0, "SSND"))
         {
             if (comm.isEmpty())
-                return refuse ("it has no AIFF format chunk before its samples");
+                return why = "it has no AIFF format chunk before its samples", Walk::stop;
             ssndStart = body;
             ssndBytes = juce::jmin (size, fileSize - body);
+            return Walk::stop;
         }
-        pos = body + size + (size & 1);
-    }
+        return Walk::next;
+    });
 
+    if (why.isNotEmpty())
+        return refuse (why);
     if (comm.isEmpty() || ssndStart < 0 || ssndBytes < 8)
         return refuse ("it is not a complete AIFF file (no format or no samples)");
 

@@ -58,6 +58,19 @@ juce::String whyUntrusted (const char* text, size_t size, const Limits& limits)
     if (view.find ("<?", i) != std::string_view::npos)
         return "it holds a processing instruction";
 
+    // The parser reads an entity up to the next ';', wherever that is: an '&' that starts no
+    // short reference would let it jump past quotes and tags the check below has counted.
+    for (auto amp = view.find ('&', i); amp != std::string_view::npos; amp = view.find ('&', amp + 1))
+    {
+        size_t k = amp + 1;
+        while (k < view.size() && k - amp <= 16
+               && ((view[k] >= 'a' && view[k] <= 'z') || (view[k] >= 'A' && view[k] <= 'Z')
+                   || (view[k] >= '0' && view[k] <= '9') || view[k] == '#'))
+            ++k;
+        if (k == amp + 1 || k >= view.size() || view[k] != ';')
+            return "it holds an '&' that starts no entity";
+    }
+
     // Read as the parser reads it, counting elements as it recurses into them. Whatever the
     // parser would stop at or read another way than its grammar says is refused here, so that
     // the two never disagree about what is inside what.

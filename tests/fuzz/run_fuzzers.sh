@@ -51,7 +51,9 @@ run_one() {
     local t=$1 work="$work_root/$1"
     mkdir -p "$work/corpus" "$work/artifacts"
     rm -f "$work"/artifacts/*
-    ASAN_OPTIONS=halt_on_error=1:detect_leaks=1:allocator_may_return_null=0 \
+    # A smaller quarantine than the sanitizer's 256 MB: the framework grows strings to their exact
+    # size, and every freed size held back for the quarantine counts towards the RSS limit.
+    ASAN_OPTIONS=halt_on_error=1:quarantine_size_mb=64:detect_leaks=1:allocator_may_return_null=0 \
     UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1:suppressions="$work_root/ubsan.supp" \
         "$build/tests/fuzz/fuzz_$t" "$work/corpus" "$root/tests/fuzz/corpus/$t" \
         -dict="$root/tests/fuzz/corpus/${dict[$t]}" -max_len="${maxlen[$t]}" \

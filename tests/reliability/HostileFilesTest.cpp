@@ -107,6 +107,9 @@ TEST (HostileFiles, StatesTheXmlParserCannotBeTrustedWithChangeNothing)
         { "30,000 nested elements", nested (30000), "nest deeper" },
         { "processing instruction then text", "<Parameters><?x?>text<PARAM id=\"drive\" value=\"4\"/></Parameters>",
           "processing instruction" },
+        { "an '&' that starts no entity, which the parser follows to the next ';'",
+          "<Parameters><PARAM id=\"drive\" value=\"&x\"/>" + std::string (40, '<') + ";</Parameters>", "starts no entity" },
+        { "escaped characters pass", "<Parameters><PARAM id=\"drive\" value=\"4\" note=\"a&amp;b&#x3c;\"/></Parameters>", "" },
         { "quoted nesting is not nesting", "<Parameters><PARAM id=\"drive\" value=\"4\" x=\"" + std::string (100, '<') + "\"/></Parameters>", "" },
         { "a few levels pass", nested (4), "" },
     };
@@ -152,7 +155,9 @@ TEST (HostileFiles, TheFrameworksBase64FormIsDecodedOnlyWithASaneCount)
         const auto block = StateBlock::fromBase64 (c.text.data(), c.text.size());
         EXPECT_EQ (block.has_value(), c.decodes) << c.name;
         if (block && c.decodes)
+        {
             EXPECT_EQ (*block, good) << c.name;
+        }
     }
 }
 
@@ -398,7 +403,9 @@ TEST (HostileFiles, SettingsPathsThatAreNotPlainFiles)
     prepared = SettingsFile::prepare (path);
     EXPECT_TRUE (prepared.problem.isEmpty());
     if (::geteuid() != 0) // root may write anything
+    {
         EXPECT_FALSE (prepared.writable);
+    }
 
     // Settings that cannot be kept at all are said to be so.
     const auto fileAsFolder = scratch.dir.getChildFile ("config");
@@ -447,9 +454,13 @@ TEST (HostileFiles, WhatTheFuzzersFoundIsHandled)
             EXPECT_GE (opened.decodedLength, 0);
             EXPECT_LE (opened.decodedLength, opened.declaredLength);
             if (opened.reader != nullptr)
+            {
                 EXPECT_LE (opened.reader->numChannels, AudioFileHeader::maxChannels);
+            }
             else
+            {
                 EXPECT_TRUE (opened.whyNot.isNotEmpty());
+            }
         }
         else
         {
