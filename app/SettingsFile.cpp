@@ -87,12 +87,13 @@ juce::String whyUnusable (const juce::MemoryBlock& data)
         if (hasTextBeforeAnElement (*value))
             return "one of its values mixes text and elements";
 
-        // The framework parses a value again when it is asked for as XML ("audioSetup" is):
-        // what a value holds, once unescaped, must pass the same checks as the file.
-        const auto text = value->getStringAttribute ("val").toStdString();
         if (longestAttribute (*value) > maxValueBytes)
             return "one of its values is longer than any the app writes";
-        if (auto why = XmlText::whyUntrusted (text.data(), text.size(), limits); why.isNotEmpty())
+
+        // The framework parses a value again when it is asked for as XML ("audioSetup" is):
+        // what a value holds, once unescaped, must pass the same checks as the file.
+        const auto valueText = value->getStringAttribute ("val").toStdString();
+        if (auto why = XmlText::whyUntrusted (valueText.data(), valueText.size(), limits); why.isNotEmpty())
             return "one of its values is not safe to read: " + why;
 
         // The saved rig: the framework's decoder and the processor are given only what they can read.
