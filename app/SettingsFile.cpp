@@ -1,5 +1,6 @@
 #include "SettingsFile.h"
 
+#include "NumberText.h"
 #include "RegularFile.h"
 #include "StateBlock.h"
 #include "XmlText.h"
@@ -60,15 +61,21 @@ bool hasTextBeforeAnElement (const juce::XmlElement& element)
     return false;
 }
 
-// The longest attribute in the element or below it, in bytes.
-size_t longestAttribute (const juce::XmlElement& element)
+// Why an attribute of the element or below it cannot be given to the framework, or empty.
+juce::String whyAttributesUnusable (const juce::XmlElement& element)
 {
-    size_t longest = 0;
     for (int i = 0; i < element.getNumAttributes(); ++i)
-        longest = juce::jmax (longest, element.getAttributeValue (i).getNumBytesAsUTF8());
+    {
+        const auto& value = element.getAttributeValue (i);
+        if (value.getNumBytesAsUTF8() > maxValueBytes)
+            return "one of its values is longer than any the app writes";
+        if (! NumberText::isSafeForTheFramework (value))
+            return "one of its values is a number with an exponent of more than four digits";
+    }
     for (auto* child : element.getChildIterator())
-        longest = juce::jmax (longest, longestAttribute (*child));
-    return longest;
+        if (auto why = whyAttributesUnusable (*child); why.isNotEmpty())
+            return why;
+    return {};
 }
 
 // Why the settings text cannot be used, or empty.
@@ -87,8 +94,8 @@ juce::String whyUnusable (const juce::MemoryBlock& data)
         if (hasTextBeforeAnElement (*value))
             return "one of its values mixes text and elements";
 
-        if (longestAttribute (*value) > maxValueBytes)
-            return "one of its values is longer than any the app writes";
+        if (auto why = whyAttributesUnusable (*value); why.isNotEmpty())
+            return why;
 
         // The framework parses a value again when it is asked for as XML ("audioSetup" is):
         // what a value holds, once unescaped, must pass the same checks as the file.

@@ -1,6 +1,7 @@
 // The saved state: the parameter tree in and out.
 #include "VirtualAmplifierProcessor.h"
 
+#include "NumberText.h"
 #include "StateBlock.h"
 
 namespace
@@ -45,7 +46,9 @@ void VirtualAmplifierProcessor::setStateInformation (const void* data, int sizeI
 
         if (param->hasAttribute ("value"))
         {
-            double value = param->getStringAttribute ("value").trim().getDoubleValue();
+            const auto text = param->getStringAttribute ("value").trim();
+            double value = NumberText::isSafeForTheFramework (text) ? text.getDoubleValue()
+                                                                    : std::numeric_limits<double>::quiet_NaN();
             if (! std::isfinite (value))
                 value = parameter->convertFrom0to1 (parameter->getValue());
             child.setProperty ("value", value, nullptr);

@@ -318,6 +318,9 @@ TEST (HostileFiles, AnUnreadableSettingsFileIsSetAsideWhole)
         { "80,000 keys", settingsWith (keys (80000)), "larger than" },
         { "10,000 keys", settingsWith (keys (10000)), "more than" },
         { "cut short", settingsWith (filterState (base64Of (good))).dropLastCharacters (30), "not well-formed" },
+        { "a device rate with a ten-digit exponent, which the framework's number reader overflows on",
+          settingsWith ("  <VALUE name=\"audioSetup\">\n    <DEVICESETUP audioDeviceRate=\"4.8e5555555555\"/>\n  </VALUE>\n"),
+          "exponent" },
         { "another root", "<SETTINGS><VALUE name=\"windowX\" val=\"12\"/></SETTINGS>", "not a settings file" },
         { "a value holding a DOCTYPE once unescaped",
           settingsWith ("  <VALUE name=\"audioSetup\" val=\"&lt;!DOCTYPE a [&lt;!ENTITY a &quot;x&amp;a;&quot;&gt;]&gt;&lt;a/&gt;\"/>\n"),
@@ -429,11 +432,15 @@ TEST (HostileFiles, WhatTheFuzzersFoundIsHandled)
 
         if (name.startsWith ("set_state") || name.startsWith ("render_state_file"))
         {
-            // The parser looped for ever on these; now they change nothing, at once.
+            // The parser looped for ever or the framework's number reader overflowed on these;
+            // now they return at once with every parameter in its range.
             VirtualAmplifierProcessor p;
-            setParam (p, ParamIDs::drive, 7.0f);
             p.setStateInformation (bytes.getData(), (int) bytes.getSize());
-            EXPECT_FLOAT_EQ (getParam (p, ParamIDs::drive), 7.0f);
+            for (const auto& spec : ParameterTable::specs())
+            {
+                const float value = getParam (p, spec.id);
+                EXPECT_TRUE (value >= spec.minimum && value <= spec.maximum) << spec.id << " = " << value;
+            }
         }
         else if (name.startsWith ("settings_file"))
         {
