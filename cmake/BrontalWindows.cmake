@@ -13,16 +13,16 @@ if(BRONTAL_ASIO)
     if(NOT EXISTS "${BRONTAL_ASIO_SDK_DIR}/common/iasiodrv.h")
         message(FATAL_ERROR "BRONTAL_ASIO needs BRONTAL_ASIO_SDK_DIR: no common/iasiodrv.h in '${BRONTAL_ASIO_SDK_DIR}'")
     endif()
-    target_compile_definitions(brontal_juce PUBLIC JUCE_ASIO=1)
-    target_include_directories(brontal_juce PRIVATE "${BRONTAL_ASIO_SDK_DIR}/common")
+    target_compile_definitions(brontal_juce_base PUBLIC JUCE_ASIO=1)
+    target_include_directories(brontal_juce_base PRIVATE "${BRONTAL_ASIO_SDK_DIR}/common")
 else()
-    target_compile_definitions(brontal_juce PUBLIC JUCE_ASIO=0)
+    target_compile_definitions(brontal_juce_base PUBLIC JUCE_ASIO=0)
 endif()
 
 # glibc's sinf, powf and expf (tools/windows-math) before the MinGW runtime's: the pedals call
 # them on every sample, and the runtime's are up to twenty times slower and round differently.
 find_library(BRONTAL_GLIBC_MATH brontal_glibc_math REQUIRED)
-target_link_libraries(brontal_juce PUBLIC ${BRONTAL_GLIBC_MATH})
+target_link_libraries(brontal_juce_base PUBLIC ${BRONTAL_GLIBC_MATH})
 
 if(NOT TARGET Brontal_Standalone)
     return()
