@@ -284,6 +284,10 @@ Opened openAiff (std::unique_ptr<juce::InputStream> in)
     const auto bits = juce::ByteOrder::bigEndianShort (comm.begin() + 6);
     if (channels == 0 || channels > AudioFileHeader::maxChannels)
         return refuse ("its header claims no channels or more than 64");
+    // The framework's reader copies through a buffer of a few kilobytes and never advances when
+    // a frame is larger than that: only the sample widths it decodes are shown to it.
+    if (bits != 8 && bits != 16 && bits != 24 && bits != 32)
+        return refuse ("its samples are " + juce::String (bits) + "-bit, which cannot be decoded");
     const auto declaredFrames = (juce::int64) juce::ByteOrder::bigEndianInt (comm.begin() + 2);
     const auto bytesPerFrame = (juce::int64) channels * ((bits + 7) / 8);
     const auto framesThere = bytesPerFrame > 0 ? (ssndBytes - 8) / bytesPerFrame : 0;

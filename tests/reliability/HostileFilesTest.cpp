@@ -462,7 +462,11 @@ TEST (HostileFiles, WhatTheFuzzersFoundIsHandled)
             EXPECT_LE (opened.decodedLength, opened.declaredLength);
             if (opened.reader != nullptr)
             {
+                // Read as the renderer reads: the framework's reader looped for ever on some.
                 EXPECT_LE (opened.reader->numChannels, AudioFileHeader::maxChannels);
+                const int frames = (int) juce::jmin (opened.decodedLength, (juce::int64) 65536);
+                juce::AudioBuffer<float> samples ((int) opened.reader->numChannels, juce::jmax (1, frames));
+                EXPECT_TRUE (opened.reader->read (&samples, 0, frames, 0, true, true));
             }
             else
             {
