@@ -30,9 +30,11 @@ public:
         // Checked before the framework reads it; saved by us (see saveSettings), a few
         // seconds after each change as the framework would, and at the end.
         auto prepared = SettingsFile::prepare (options.getDefaultFile());
+        options = pointedAt (prepared.file, options);
         options.millisecondsBeforeSaving = -1;
         options.doNotSave = ! prepared.writable;
-        settings = std::make_unique<juce::PropertiesFile> (prepared.file, options);
+        appProperties.setStorageParameters (options);
+        settings = appProperties.getUserSettings();
         settingsProblem = prepared.problem;
         settingsWritable = prepared.writable;
         settings->addChangeListener (this);
@@ -68,7 +70,7 @@ public:
         mainWindow = std::make_unique<MainWindow> (
             getApplicationName(),
             juce::LookAndFeel::getDefaultLookAndFeel().findColour (juce::ResizableWindow::backgroundColourId),
-            settings.get(), false, juce::String(), audioWasSetUp ? nullptr : &guitarOnFirstInput,
+            settings, false, juce::String(), audioWasSetUp ? nullptr : &guitarOnFirstInput,
             juce::Array<juce::StandalonePluginHolder::PluginInOuts>());
 
         if (! muteWasSaved)
@@ -131,6 +133,17 @@ private:
             juce::jlimit (area.getY(), juce::jmax (area.getY(), area.getBottom() - window.getHeight()), window.getY()));
     }
 
+    // The framework's settings file lives where its options say: they name `file` itself (a
+    // link's target) when a folder, a name and a suffix can; otherwise they stay as they are.
+    static juce::PropertiesFile::Options pointedAt (const juce::File& file, juce::PropertiesFile::Options options)
+    {
+        auto pointed = options;
+        pointed.folderName = file.getParentDirectory().getFullPathName();
+        pointed.applicationName = file.getFileNameWithoutExtension();
+        pointed.filenameSuffix = file.getFileExtension().substring (1);
+        return pointed.getDefaultFile() == file ? pointed : options;
+    }
+
     void changeListenerCallback (juce::ChangeBroadcaster*) override { startTimer (3000); }
 
     void timerCallback() override
@@ -146,7 +159,8 @@ private:
                           settings->getFile().getFullPathName().toRawUTF8());
     }
 
-    std::unique_ptr<juce::PropertiesFile> settings;
+    juce::ApplicationProperties appProperties;
+    juce::PropertiesFile* settings = nullptr; // the user settings appProperties owns
     juce::String settingsProblem;
     bool settingsWritable = true;
     std::unique_ptr<MainWindow> mainWindow;
