@@ -90,6 +90,31 @@ void appendLE32 (juce::MemoryBlock& b, juce::uint32 v) { const auto le = juce::B
 void appendLE64 (juce::MemoryBlock& b, juce::uint64 v) { const auto le = juce::ByteOrder::swapIfBigEndian (v); b.append (&le, 8); }
 void appendBE32 (juce::MemoryBlock& b, juce::uint32 v) { const auto be = juce::ByteOrder::swapIfLittleEndian (v); b.append (&be, 4); }
 
+// A whole chunk: its ID, its size in the file's byte order, its body padded to an even length.
+void appendChunk (juce::MemoryBlock& b, const char* id, const juce::MemoryBlock& body, bool bigEndian)
+{
+    append (b, id);
+    bigEndian ? appendBE32 (b, (juce::uint32) body.getSize()) : appendLE32 (b, (juce::uint32) body.getSize());
+    b.append (body.getData(), body.getSize());
+    if ((body.getSize() & 1) != 0)
+        b.append ("", 1);
+}
+
+// The format's reader over `header` followed by `length` sample bytes of the real file from
+// `start`: nothing else of the file reaches it.
+template <typename Format>
+Opened readerShowing (std::unique_ptr<juce::InputStream> in, const juce::MemoryBlock& header,
+                      juce::int64 start, juce::int64 length)
+{
+    auto shown = std::make_unique<PiecedStream> (std::move (in));
+    shown->addBytes (header);
+    shown->addRange (start, length);
+
+    Opened opened;
+    opened.reader.reset (Format().createReaderFor (shown.release(), true));
+    return opened;
+}
+
 // Real recordings have a handful of chunks; past this many before the samples, it is not one.
 constexpr int maxChunks = 1024;
 
@@ -217,20 +242,11 @@ Opened openWav (std::unique_ptr<juce::InputStream> in)
         appendLE64 (header, 0);
         appendLE32 (header, 0);
     }
-    append (header, "fmt ");
-    appendLE32 (header, (juce::uint32) fmt.getSize());
-    header.append (fmt.getData(), fmt.getSize());
-    if ((fmt.getSize() & 1) != 0)
-        header.append ("", 1);
+    appendChunk (header, "fmt ", fmt, false);
     append (header, "data");
     appendLE32 (header, needs64 ? 0xffffffffu : (juce::uint32) dataBytes);
 
-    auto shown = std::make_unique<PiecedStream> (std::move (in));
-    shown->addBytes (header);
-    shown->addRange (dataStart, dataBytes);
-
-    Opened opened;
-    opened.reader.reset (juce::WavAudioFormat().createReaderFor (shown.release(), true));
+    auto opened = readerShowing<juce::WavAudioFormat> (std::move (in), header, dataStart, dataBytes);
     if (opened.reader == nullptr)
         return refuse ("it is a WAV file whose samples cannot be decoded");
 
@@ -307,20 +323,11 @@ Opened openAiff (std::unique_ptr<juce::InputStream> in)
         appendBE32 (header, 4);
         header.append (fver.getData(), 4);
     }
-    append (header, "COMM");
-    appendBE32 (header, (juce::uint32) comm.getSize());
-    header.append (comm.getData(), comm.getSize());
-    if ((comm.getSize() & 1) != 0)
-        header.append ("", 1);
+    appendChunk (header, "COMM", comm, true);
     append (header, "SSND");
     appendBE32 (header, (juce::uint32) ssndBytes);
 
-    auto shown = std::make_unique<PiecedStream> (std::move (in));
-    shown->addBytes (header);
-    shown->addRange (ssndStart, ssndBytes);
-
-    Opened opened;
-    opened.reader.reset (juce::AiffAudioFormat().createReaderFor (shown.release(), true));
+    auto opened = readerShowing<juce::AiffAudioFormat> (std::move (in), header, ssndStart, ssndBytes);
     if (opened.reader == nullptr)
         return refuse ("it is an AIFF file whose samples cannot be decoded");
 
