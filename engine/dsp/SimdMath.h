@@ -3,7 +3,9 @@
 #include <cstdint>
 #include <cstring>
 
-#if defined (__SSE2__)
+#if defined (__x86_64__) && defined (__GNUC__) && ! defined (__clang__)
+ #include <immintrin.h> // declares the wide builtins used below
+#elif defined (__SSE2__)
  #include <emmintrin.h>
 #elif defined (__SSE__)
  #include <xmmintrin.h>
@@ -23,17 +25,6 @@ namespace SimdMath
 
     inline Vec splat (float v) noexcept { return Vec { v, v, v, v }; }
 
-    inline Vec select (IVec mask, Vec a, Vec b) noexcept
-    {
-        IVec ai, bi;
-        std::memcpy (&ai, &a, sizeof (a));
-        std::memcpy (&bi, &b, sizeof (b));
-        const IVec r = (ai & mask) | (bi & ~mask);
-        Vec out;
-        std::memcpy (&out, &r, sizeof (out));
-        return out;
-    }
-
     // The semantics of the minps/maxps instructions: b when either is NaN. Callers put the
     // constant first so that a NaN argument comes through as NaN.
    #if defined (__SSE__)
@@ -44,23 +35,81 @@ namespace SimdMath
     inline Vec max (Vec a, Vec b) noexcept { return a > b ? a : b; }
    #endif
 
-    inline Vec abs (Vec x) noexcept
+    // Vectors of any width: the AVX2 and AVX-512 builds shape 8 or 16 samples per call with the
+    // same operations per lane as the four-lane functions.
+    using Vec8  = float __attribute__ ((vector_size (32)));
+    using Vec16 = float __attribute__ ((vector_size (64)));
+
+    // Wide values pass only between functions inlined into a kernel built for their width.
+   #pragma GCC diagnostic push
+   #pragma GCC diagnostic ignored "-Wpsabi"
+    template <typename V> using MaskOf = decltype (V {} < V {});
+
+    template <typename V>
+    __attribute__ ((always_inline)) inline V splatAs (float v) noexcept
     {
-        IVec xi;
+        V out;
+        for (size_t i = 0; i < sizeof (V) / sizeof (float); ++i)
+            out[i] = v;
+        return out;
+    }
+
+    // minps/maxps semantics, as min and max above, at any width. GCC compiles the generic form to
+    // a compare and a blend; the builtins are the one instruction, expanded only inside the
+    // kernels built for that width (these functions are always inlined there).
+    template <typename V>
+    __attribute__ ((always_inline)) inline V min (V a, V b) noexcept
+    {
+       #if defined (__x86_64__) && defined (__GNUC__) && ! defined (__clang__)
+        if constexpr (sizeof (V) == 32) return __builtin_ia32_minps256 (a, b);
+        else if constexpr (sizeof (V) == 64) return __builtin_ia32_minps512_mask (a, b, a, (__mmask16) -1, 4);
+        else
+       #endif
+        return a < b ? a : b;
+    }
+
+    template <typename V>
+    __attribute__ ((always_inline)) inline V max (V a, V b) noexcept
+    {
+       #if defined (__x86_64__) && defined (__GNUC__) && ! defined (__clang__)
+        if constexpr (sizeof (V) == 32) return __builtin_ia32_maxps256 (a, b);
+        else if constexpr (sizeof (V) == 64) return __builtin_ia32_maxps512_mask (a, b, a, (__mmask16) -1, 4);
+        else
+       #endif
+        return a > b ? a : b;
+    }
+
+    // a where the mask is set, b elsewhere.
+    template <typename V>
+    __attribute__ ((always_inline)) inline V select (MaskOf<V> mask, V a, V b) noexcept
+    {
+        MaskOf<V> ai, bi;
+        std::memcpy (&ai, &a, sizeof (a));
+        std::memcpy (&bi, &b, sizeof (b));
+        const MaskOf<V> r = (ai & mask) | (bi & ~mask);
+        V out;
+        std::memcpy (&out, &r, sizeof (out));
+        return out;
+    }
+
+    template <typename V>
+    __attribute__ ((always_inline)) inline V abs (V x) noexcept
+    {
+        MaskOf<V> xi;
         std::memcpy (&xi, &x, sizeof (x));
         xi &= 0x7fffffff;
         std::memcpy (&x, &xi, sizeof (x));
         return x;
     }
 
-    // Magnitude of `magnitude` with the sign of `sign`.
-    inline Vec copySign (Vec magnitude, Vec sign) noexcept
+    template <typename V>
+    __attribute__ ((always_inline)) inline V copySign (V magnitude, V sign) noexcept
     {
-        IVec m, s;
+        MaskOf<V> m, s;
         std::memcpy (&m, &magnitude, sizeof (m));
         std::memcpy (&s, &sign, sizeof (s));
-        const IVec r = (m & 0x7fffffff) | (s & (int32_t) 0x80000000);
-        Vec out;
+        const MaskOf<V> r = (m & 0x7fffffff) | (s & (int32_t) 0x80000000);
+        V out;
         std::memcpy (&out, &r, sizeof (out));
         return out;
     }
@@ -68,53 +117,57 @@ namespace SimdMath
     // tanh (x) = x P(x^2) / Q(x^2) on [-9.02, 9.02], a rational fitted for relative error
     // (beyond 9.02 tanh rounds to 1 in float). Gives the numerator and denominator of the
     // clamped argument; Estrin's scheme keeps the chains of dependent operations short.
-    inline void tanhRational (Vec x, Vec& numerator, Vec& denominator) noexcept
+    template <typename V>
+    __attribute__ ((always_inline)) inline void tanhRational (V x, V& numerator, V& denominator) noexcept
     {
-        x = max (splat (-9.02f), min (splat (9.02f), x));
-        const Vec x2 = x * x;
-        const Vec x4 = x2 * x2;
-        const Vec x8 = x4 * x4;
+        x = max (splatAs<V> (-9.02f), min (splatAs<V> (9.02f), x));
+        const V x2 = x * x;
+        const V x4 = x2 * x2;
+        const V x8 = x4 * x4;
 
         // The constant term is 1 so that tiny arguments come back unchanged, as from std::tanh.
-        const Vec p = (x2 * 1.291797471e-01f + 1.0f)
-                    + x4 * (x2 * 9.255118178e-06f + 2.919413200e-03f)
-                    + x8 * (x2 * 1.816193221e-11f + -1.274369676e-08f);
-        const Vec q = (x2 * 4.625125783e-01f + 1.0f)
-                    + x4 * (x2 * 2.279137667e-04f + 2.375764934e-02f);
+        const V p = (x2 * 1.291797471e-01f + 1.0f)
+                  + x4 * (x2 * 9.255118178e-06f + 2.919413200e-03f)
+                  + x8 * (x2 * 1.816193221e-11f + -1.274369676e-08f);
+        const V q = (x2 * 4.625125783e-01f + 1.0f)
+                  + x4 * (x2 * 2.279137667e-04f + 2.375764934e-02f);
 
         numerator = x * p;
         denominator = q;
     }
 
-    inline Vec tanh (Vec x) noexcept
+    template <typename V>
+    __attribute__ ((always_inline)) inline V tanh (V x) noexcept
     {
-        Vec numerator, denominator;
+        V numerator, denominator;
         tanhRational (x, numerator, denominator);
         // The fit overshoots 1 by a few ulp near the clamp; tanh never does.
-        return max (splat (-1.0f), min (splat (1.0f), numerator / denominator));
+        return max (splatAs<V> (-1.0f), min (splatAs<V> (1.0f), numerator / denominator));
     }
 
     // e^x for x <= 0 (larger arguments are treated as 0, those below -87 as -87). Cody-Waite
     // reduction to |r| <= ln2/2, a degree-5 minimax polynomial, then the exponent set directly.
-    inline Vec expNonPositive (Vec x) noexcept
+    template <typename V>
+    __attribute__ ((always_inline)) inline V expNonPositive (V x) noexcept
     {
-        x = max (splat (-87.0f), min (splat (0.0f), x)); // -87 keeps 2^n a normal number
+        x = max (splatAs<V> (-87.0f), min (splatAs<V> (0.0f), x)); // -87 keeps 2^n a normal number
 
         // Adding and removing 1.5 * 2^23 rounds to the nearest integer in float arithmetic.
-        const Vec roundingConstant = splat (12582912.0f);
-        const Vec n = (x * 1.44269504088896341f + roundingConstant) - roundingConstant;
-        const Vec r = (x - n * 0.693359375f) - n * -2.12194440e-4f;
+        const V roundingConstant = splatAs<V> (12582912.0f);
+        const V n = (x * 1.44269504088896341f + roundingConstant) - roundingConstant;
+        const V r = (x - n * 0.693359375f) - n * -2.12194440e-4f;
 
-        const Vec r2 = r * r;
-        const Vec p = (r * 4.1665795894e-2f + 1.6666665459e-1f) * r + 5.0000001201e-1f
-                    + r2 * r * ((r * 1.9875691500e-4f + 1.3981999507e-3f) * r + 8.3334519073e-3f);
-        const Vec y = p * r2 + r + 1.0f;
+        const V r2 = r * r;
+        const V p = (r * 4.1665795894e-2f + 1.6666665459e-1f) * r + 5.0000001201e-1f
+                  + r2 * r * ((r * 1.9875691500e-4f + 1.3981999507e-3f) * r + 8.3334519073e-3f);
+        const V y = p * r2 + r + 1.0f;
 
-        const IVec exponentBits = (__builtin_convertvector (n, IVec) + 127) << 23;
-        Vec scale;
+        const MaskOf<V> exponentBits = (__builtin_convertvector (n, MaskOf<V>) + 127) << 23;
+        V scale;
         std::memcpy (&scale, &exponentBits, sizeof (scale));
         return y * scale;
     }
+   #pragma GCC diagnostic pop
 
     inline Vec load (const float* p) noexcept
     {

@@ -77,6 +77,13 @@ namespace StereoFilters
 
         void snapToZero() noexcept { s1 = StereoFilters::snapToZero (s1); s2 = StereoFilters::snapToZero (s2); }
 
+        // For kernels that step several filters side by side in the lanes of wider vectors.
+        struct Coefficients { float g, h, gPlusR2; };
+        Coefficients getCoefficients() const noexcept { return { g, h, gPlusR2 }; }
+        Vec getState1() const noexcept { return s1; }
+        Vec getState2() const noexcept { return s2; }
+        void setStates (Vec newS1, Vec newS2) noexcept { s1 = newS1; s2 = newS2; }
+
         // A mono block must leave the right channel's state alone.
         void keepRightState (const TptFilter& before) noexcept { s1[1] = before.s1[1]; s2[1] = before.s2[1]; }
 

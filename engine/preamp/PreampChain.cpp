@@ -1,35 +1,222 @@
+// Eight- and sixteen-lane values pass only between functions inlined into one kernel.
+#pragma GCC diagnostic ignored "-Wpsabi"
+
 #include "PreampChain.h"
 
 #include "../dsp/KernelVersions.h"
 
 using SimdMath::Vec;
-using SimdMath::IVec;
 
 namespace
 {
-using Type = PreampChain::Filter::Type;
-constexpr int anyType = -1; // the filter's own type, looked up per sample
+using Filter = PreampChain::Filter;
+using Type = Filter::Type;
 
-template <int kind>
-inline Vec filterSample (PreampChain::Filter& filter, Vec x) noexcept
+constexpr int numFilters = 3;
+
+// Oversampled frames per pass: the three filters' recursions of one pass and the shapers of the
+// pass before fit in the processor's reordering window together, so they overlap.
+#ifndef PREAMP_CHUNK
+#define PREAMP_CHUNK 8
+#endif
+constexpr size_t chunk = PREAMP_CHUNK;
+constexpr size_t chunkFloats = 2 * chunk; // [L, R] per frame
+
+template <typename V>
+constexpr size_t lanesOf = sizeof (V) / sizeof (float);
+
+template <typename V>
+forcedinline V loadAs (const float* p) noexcept
 {
-    if constexpr (kind == anyType) return filter.processSample (x);
-    else return filter.processSampleAs<(Type) kind> (x);
+    V v;
+    std::memcpy (&v, p, sizeof (v));
+    return v;
 }
 
-// Two consecutive samples [L(t), R(t), L(t+1), R(t+1)] through a filter, one after the other.
-template <int kind>
-inline Vec filterPair (PreampChain::Filter& filter, Vec x) noexcept
+template <typename V>
+forcedinline void storeAs (float* p, V v) noexcept { std::memcpy (p, &v, sizeof (v)); }
+
+// The three filters stepped together: filter f in lanes 2 (f % slots) and the next of vector
+// f / slots, left then right. Each lane computes what TptFilter::processSample computes, the
+// type picked per lane by masks.
+template <typename V>
+struct FilterBank
 {
-    const Vec now = filterSample<kind> (filter, x);
-   #if defined (__clang__) // no __builtin_shuffle there; the sanitizer and fuzz builds use clang
-    const Vec next = filterSample<kind> (filter, __builtin_shufflevector (x, x, 2, 3, 2, 3));
-    return __builtin_shufflevector (now, next, 0, 1, 4, 5);
-   #else
-    const Vec next = filterSample<kind> (filter, __builtin_shuffle (x, IVec { 2, 3, 2, 3 }));
-    return __builtin_shuffle (now, next, IVec { 0, 1, 4, 5 });
-   #endif
+    using Mask = SimdMath::MaskOf<V>;
+    static constexpr int slots = (int) lanesOf<V> / 2;
+    static constexpr int vectors = (numFilters + slots - 1) / slots;
+
+    V g[vectors] {}, h[vectors] {}, gPlusR2[vectors] {}, s1[vectors] {}, s2[vectors] {};
+    Mask highPass[vectors] {}, bandPass[vectors] {};
+
+    explicit FilterBank (Filter* const (&filters)[numFilters]) noexcept
+    {
+        for (int f = 0; f < numFilters; ++f)
+        {
+            const int v = f / slots, lane = 2 * (f % slots);
+            const auto c = filters[f]->getCoefficients();
+            const Vec a = filters[f]->getState1(), b = filters[f]->getState2();
+            for (int ch = 0; ch < 2; ++ch)
+            {
+                g[v][lane + ch] = c.g;
+                h[v][lane + ch] = c.h;
+                gPlusR2[v][lane + ch] = c.gPlusR2;
+                s1[v][lane + ch] = a[ch];
+                s2[v][lane + ch] = b[ch];
+                highPass[v][lane + ch] = filters[f]->getType() == Type::highpass ? -1 : 0;
+                bandPass[v][lane + ch] = filters[f]->getType() == Type::bandpass ? -1 : 0;
+            }
+        }
+    }
+
+    void storeStates (Filter* const (&filters)[numFilters]) const noexcept
+    {
+        for (int f = 0; f < numFilters; ++f)
+        {
+            const int v = f / slots, lane = 2 * (f % slots);
+            filters[f]->setStates (Vec { s1[v][lane], s1[v][lane + 1], 0.0f, 0.0f },
+                                   Vec { s2[v][lane], s2[v][lane + 1], 0.0f, 0.0f });
+        }
+    }
+
+    // Filter f's states back to what `before` holds, for a pass where f had no frames.
+    void keepStates (const FilterBank& before, int f) noexcept
+    {
+        const int v = f / slots, lane = 2 * (f % slots);
+        for (int ch = 0; ch < 2; ++ch)
+        {
+            s1[v][lane + ch] = before.s1[v][lane + ch];
+            s2[v][lane + ch] = before.s2[v][lane + ch];
+        }
+    }
+
+    // Frame i of in[f] through filter f into out[f], for every f.
+    forcedinline void step (float (&in)[numFilters][chunkFloats], float (&out)[numFilters][chunkFloats], size_t i) noexcept
+    {
+        for (int v = 0; v < vectors; ++v)
+        {
+            V x {};
+            for (int s = 0; s < slots && v * slots + s < numFilters; ++s)
+            {
+                x[2 * s] = in[v * slots + s][2 * i];
+                x[2 * s + 1] = in[v * slots + s][2 * i + 1];
+            }
+
+            const V yHP = h[v] * (x - s1[v] * gPlusR2[v] - s2[v]);
+            const V yBP = yHP * g[v] + s1[v];
+            s1[v] = yHP * g[v] + yBP;
+            const V yLP = yBP * g[v] + s2[v];
+            s2[v] = yBP * g[v] + yLP;
+            const V y = SimdMath::select (highPass[v], yHP, SimdMath::select (bandPass[v], yBP, yLP));
+
+            for (int s = 0; s < slots && v * slots + s < numFilters; ++s)
+            {
+                out[v * slots + s][2 * i] = y[2 * s];
+                out[v * slots + s][2 * i + 1] = y[2 * s + 1];
+            }
+        }
+    }
+};
+
+// One frame [L, R, -, -] through the whole chain, the filters one sample at a time: the frames
+// after the last whole chunk.
+forcedinline Vec processFrame (Filter& highPass, Filter& lowPassA, Filter& lowPassB, Vec x) noexcept
+{
+    x = PreampChain::shaperSoft (highPass.processSample (x));
+    x = PreampChain::shaperExp (lowPassA.processSample (x));
+    return PreampChain::shaperHard (lowPassB.processSample (x));
 }
+
+// Pass k runs chunk k through the high-pass, chunk k - 1 through the first low-pass and chunk
+// k - 2 through the second, side by side; then the soft shaper over the high-pass's chunk (the
+// first low-pass's input in pass k + 1), the exponential one over the first low-pass's and the
+// hard one over the second's, which is chunk k - 2's output.
+template <typename Lanes, typename Wide>
+forcedinline void processSamples (Filter& preampHighPass, Filter& preampLowPassA, Filter& preampLowPassB, float gain,
+                                  float* left, float* right, bool stereo, size_t numSamples) noexcept
+{
+    static_assert (chunkFloats % lanesOf<Wide> == 0);
+    Filter* const filters[numFilters] { &preampHighPass, &preampLowPassA, &preampLowPassB };
+
+    alignas (64) float feed[numFilters][chunkFloats] {};     // each filter's input frames
+    alignas (64) float filtered[numFilters][chunkFloats] {}; // and its output
+    alignas (64) float shaped[chunkFloats];
+
+    const size_t numChunks = numSamples / chunk;
+    FilterBank<Lanes> bank (filters);
+
+    for (size_t k = 0; numChunks > 0 && k < numChunks + 2; ++k)
+    {
+        if (k < numChunks)
+            for (size_t i = 0; i < chunk; ++i)
+            {
+                feed[0][2 * i] = left[k * chunk + i] * gain;
+                feed[0][2 * i + 1] = right[k * chunk + i] * gain;
+            }
+
+        // Filling and draining the skew, some filters have no chunk: their states stay.
+        const bool active[numFilters] { k < numChunks, k >= 1 && k <= numChunks, k >= 2 };
+        const bool allActive = active[0] && active[1] && active[2];
+        const FilterBank<Lanes> before = bank;
+
+        for (size_t i = 0; i < chunk; ++i)
+            bank.step (feed, filtered, i);
+
+        if (! allActive)
+            for (int f = 0; f < numFilters; ++f)
+                if (! active[f])
+                    bank.keepStates (before, f);
+
+        for (size_t j = 0; j < chunkFloats; j += lanesOf<Wide>)
+        {
+            storeAs (feed[1] + j, PreampChain::shaperSoft (loadAs<Wide> (filtered[0] + j)));
+            storeAs (feed[2] + j, PreampChain::shaperExp (loadAs<Wide> (filtered[1] + j)));
+            storeAs (shaped + j, PreampChain::shaperHard (loadAs<Wide> (filtered[2] + j)));
+        }
+
+        if (k >= 2)
+        {
+            const size_t start = (k - 2) * chunk;
+            for (size_t i = 0; i < chunk; ++i)
+                left[start + i] = shaped[2 * i];
+            if (stereo)
+                for (size_t i = 0; i < chunk; ++i)
+                    right[start + i] = shaped[2 * i + 1];
+        }
+    }
+
+    bank.storeStates (filters);
+
+    for (size_t i = numChunks * chunk; i < numSamples; ++i)
+    {
+        const Vec y = processFrame (preampHighPass, preampLowPassA, preampLowPassB, Vec { left[i], right[i], 0.0f, 0.0f } * gain);
+        left[i] = y[0];
+        if (stereo)
+            right[i] = y[1];
+    }
+}
+
+// The baseline steps the filters in two four-lane vectors and shapes four samples at a time;
+// AVX2 steps all three in one eight-lane vector and shapes eight, AVX-512 shapes sixteen.
+forcedinline void processBaseline (Filter& a, Filter& b, Filter& c, float gain, float* left, float* right, bool stereo, size_t n) noexcept
+{
+    processSamples<Vec, Vec> (a, b, c, gain, left, right, stereo, n);
+}
+
+#if BRONTAL_X86_KERNELS
+forcedinline void processAvx2 (Filter& a, Filter& b, Filter& c, float gain, float* left, float* right, bool stereo, size_t n) noexcept
+{
+    processSamples<SimdMath::Vec8, SimdMath::Vec8> (a, b, c, gain, left, right, stereo, n);
+}
+
+forcedinline void processAvx512 (Filter& a, Filter& b, Filter& c, float gain, float* left, float* right, bool stereo, size_t n) noexcept
+{
+    processSamples<SimdMath::Vec8, SimdMath::Vec16> (a, b, c, gain, left, right, stereo, n);
+}
+#else
+constexpr auto processAvx2 = processBaseline;
+constexpr auto processAvx512 = processBaseline;
+#endif
 } // namespace
 
 void PreampChain::prepare (const juce::dsp::ProcessSpec& oversampledSetup) noexcept
@@ -44,87 +231,6 @@ void PreampChain::reset() noexcept
         filter->reset();
 }
 
-namespace
-{
-template <int kind1, int kind2, int kind3>
-forcedinline void processSamples (PreampChain::Filter& preampHighPass, PreampChain::Filter& preampLowPassA,
-                                  PreampChain::Filter& preampLowPassB, float gain,
-                                  float* left, float* right, bool stereo, size_t numSamples) noexcept
-{
-    using Filter = PreampChain::Filter;
-
-    const Vec g = SimdMath::splat (gain);
-
-    // Local copies: stores to the sample arrays could otherwise alias the filter states and
-    // force them through memory on every sample.
-    Filter highPass = preampHighPass, lowPassA = preampLowPassA, lowPassB = preampLowPassB;
-
-    auto load = [&] (size_t pair) { return Vec { left[2 * pair], right[2 * pair], left[2 * pair + 1], right[2 * pair + 1] }; };
-    auto store = [&] (size_t pair, Vec y)
-    {
-        left[2 * pair] = y[0];
-        left[2 * pair + 1] = y[2];
-        if (stereo)
-        {
-            right[2 * pair] = y[1];
-            right[2 * pair + 1] = y[3];
-        }
-    };
-
-    auto stage1 = [&] (Vec x) { return PreampChain::shaperSoft (filterPair<kind1> (highPass, x * g)); };
-    auto stage2 = [&] (Vec x) { return PreampChain::shaperExp (filterPair<kind2> (lowPassA, x)); };
-    auto stage3 = [&] (Vec x) { return PreampChain::shaperHard (filterPair<kind3> (lowPassB, x)); };
-
-    // Each stage's filter recursion and shaper make a long chain of dependent operations.
-    // Skewing the stages, so that one iteration runs pair k through the first stage, pair k-2
-    // through the second and pair k-4 through the third, lets the three run side by side, with
-    // an iteration of slack between a stage and the next.
-    const size_t numPairs = numSamples / 2;
-    Vec a1 {}, a2 {}, b1 {}, b2 {};
-
-    for (size_t k = 0; k < numPairs + 4; ++k)
-    {
-        Vec c {}, b {}, a {};
-        if (k >= 4)                      c = stage3 (b2);
-        if (k >= 2 && k < numPairs + 2)  b = stage2 (a2);
-        if (k < numPairs)                a = stage1 (load (k));
-
-        a2 = a1; a1 = a;
-        b2 = b1; b1 = b;
-        if (k >= 4)
-            store (k - 4, c);
-    }
-
-    if (const size_t i = 2 * numPairs; i < numSamples)
-    {
-        Vec x = Vec { left[i], right[i], 0.0f, 0.0f } * g;
-        x = PreampChain::shaperSoft (filterSample<kind1> (highPass, x));
-        x = PreampChain::shaperExp (filterSample<kind2> (lowPassA, x));
-        x = PreampChain::shaperHard (filterSample<kind3> (lowPassB, x));
-        left[i] = x[0];
-        if (stereo)
-            right[i] = x[1];
-    }
-
-    preampHighPass = highPass;
-    preampLowPassA = lowPassA;
-    preampLowPassB = lowPassB;
-}
-
-// The chain as the preamp sets it up (high-pass, low-pass, low-pass), and any other types.
-forcedinline void processUsualTypes (PreampChain::Filter& a, PreampChain::Filter& b, PreampChain::Filter& c,
-                                     float gain, float* left, float* right, bool stereo, size_t n) noexcept
-{
-    processSamples<(int) Type::highpass, (int) Type::lowpass, (int) Type::lowpass> (a, b, c, gain, left, right, stereo, n);
-}
-
-forcedinline void processAnyTypes (PreampChain::Filter& a, PreampChain::Filter& b, PreampChain::Filter& c,
-                                   float gain, float* left, float* right, bool stereo, size_t n) noexcept
-{
-    processSamples<anyType, anyType, anyType> (a, b, c, gain, left, right, stereo, n);
-}
-} // namespace
-
 void PreampChain::process (juce::dsp::AudioBlock<float> block) noexcept
 {
     const size_t numChannels = juce::jmin ((size_t) block.getNumChannels(), maxChannels);
@@ -136,11 +242,8 @@ void PreampChain::process (juce::dsp::AudioBlock<float> block) noexcept
     float* left = block.getChannelPointer (0);
     float* right = numChannels > 1 ? block.getChannelPointer (1) : left;
 
-    if (preampHighPass.getType() == Type::highpass && preampLowPassA.getType() == Type::lowpass
-        && preampLowPassB.getType() == Type::lowpass)
-        KernelVersions::run<processUsualTypes> (preampHighPass, preampLowPassA, preampLowPassB, preampGain, left, right, numChannels > 1, numSamples);
-    else
-        KernelVersions::run<processAnyTypes> (preampHighPass, preampLowPassA, preampLowPassB, preampGain, left, right, numChannels > 1, numSamples);
+    KernelVersions::run<processBaseline, processAvx2, processAvx512> (preampHighPass, preampLowPassA, preampLowPassB,
+                                                                      preampGain, left, right, numChannels > 1, numSamples);
 
     for (auto* filter : { &preampHighPass, &preampLowPassA, &preampLowPassB })
         filter->snapToZero();
