@@ -14,12 +14,8 @@ using Type = Filter::Type;
 
 constexpr int numFilters = 3;
 
-// Oversampled frames per pass: the three filters' recursions of one pass and the shapers of the
-// pass before fit in the processor's reordering window together, so they overlap.
-#ifndef PREAMP_CHUNK
-#define PREAMP_CHUNK 8
-#endif
-constexpr size_t chunk = PREAMP_CHUNK;
+// Oversampled frames per pass.
+constexpr size_t chunk = 8;
 constexpr size_t chunkFloats = 2 * chunk; // [L, R] per frame
 
 template <typename V>
@@ -127,56 +123,76 @@ forcedinline Vec processFrame (Filter& highPass, Filter& lowPassA, Filter& lowPa
     return PreampChain::shaperHard (lowPassB.processSample (x));
 }
 
-// Pass k runs chunk k through the high-pass, chunk k - 1 through the first low-pass and chunk
-// k - 2 through the second, side by side; then the soft shaper over the high-pass's chunk (the
-// first low-pass's input in pass k + 1), the exponential one over the first low-pass's and the
-// hard one over the second's, which is chunk k - 2's output.
+// The filters' recursions are chains of dependent operations and the shapers are not: each pass
+// steps the three filters over their chunks and, between the steps, shapes the chunks they
+// filtered in the pass before, so that the shapers fill the filters' waiting time. Chunk j
+// goes through the high-pass in pass j, its soft shaper in pass j + 1, the first low-pass in
+// pass j + 2, and so on: the hard shaper gives its output in pass j + 5.
 template <typename Lanes, typename Wide>
 forcedinline void processSamples (Filter& preampHighPass, Filter& preampLowPassA, Filter& preampLowPassB, float gain,
                                   float* left, float* right, bool stereo, size_t numSamples) noexcept
 {
-    static_assert (chunkFloats % lanesOf<Wide> == 0);
+    constexpr size_t width = lanesOf<Wide>;
+    static_assert (chunkFloats % width == 0);
+    constexpr size_t vectorsPerShaper = chunkFloats / width;
+    constexpr size_t numShapings = numFilters * vectorsPerShaper;
+    constexpr size_t latency = 5; // passes from a chunk's input to its output
+
     Filter* const filters[numFilters] { &preampHighPass, &preampLowPassA, &preampLowPassB };
 
-    alignas (64) float feed[numFilters][chunkFloats] {};     // each filter's input frames
-    alignas (64) float filtered[numFilters][chunkFloats] {}; // and its output
+    // By the pass's parity: what the filters read and write in a pass, the shapers read and
+    // write in the next.
+    alignas (64) float feed[2][numFilters][chunkFloats] {};
+    alignas (64) float filtered[2][numFilters][chunkFloats] {};
     alignas (64) float shaped[chunkFloats];
 
     const size_t numChunks = numSamples / chunk;
     FilterBank<Lanes> bank (filters);
 
-    for (size_t k = 0; numChunks > 0 && k < numChunks + 2; ++k)
+    auto shape = [&] (size_t item, float (&from)[numFilters][chunkFloats], float (&to)[numFilters][chunkFloats])
     {
+        const size_t stage = item / vectorsPerShaper, j = item % vectorsPerShaper * width;
+        const Wide x = loadAs<Wide> (from[stage] + j);
+        if (stage == 0)      storeAs (to[1] + j, PreampChain::shaperSoft (x));
+        else if (stage == 1) storeAs (to[2] + j, PreampChain::shaperExp (x));
+        else                 storeAs (shaped + j, PreampChain::shaperHard (x));
+    };
+
+    for (size_t k = 0; numChunks > 0 && k < numChunks + latency; ++k)
+    {
+        auto& feedNow = feed[k & 1];
+        auto& filteredNow = filtered[k & 1];
+        auto& filteredBefore = filtered[(k + 1) & 1];
+        auto& feedNext = feed[(k + 1) & 1];
+
         if (k < numChunks)
             for (size_t i = 0; i < chunk; ++i)
             {
-                feed[0][2 * i] = left[k * chunk + i] * gain;
-                feed[0][2 * i + 1] = right[k * chunk + i] * gain;
+                feedNow[0][2 * i] = left[k * chunk + i] * gain;
+                feedNow[0][2 * i + 1] = right[k * chunk + i] * gain;
             }
 
-        // Filling and draining the skew, some filters have no chunk: their states stay.
-        const bool active[numFilters] { k < numChunks, k >= 1 && k <= numChunks, k >= 2 };
+        // Filling and draining the pipeline, some filters have no chunk: their states stay.
+        const bool active[numFilters] { k < numChunks, k >= 2 && k < numChunks + 2, k >= 4 && k < numChunks + 4 };
         const bool allActive = active[0] && active[1] && active[2];
-        const FilterBank<Lanes> before = bank;
+        FilterBank<Lanes> before = bank;
 
+       #pragma GCC unroll 16
         for (size_t i = 0; i < chunk; ++i)
-            bank.step (feed, filtered, i);
+        {
+            bank.step (feedNow, filteredNow, i);
+            for (size_t item = i * numShapings / chunk; item < (i + 1) * numShapings / chunk; ++item)
+                shape (item, filteredBefore, feedNext);
+        }
 
         if (! allActive)
             for (int f = 0; f < numFilters; ++f)
                 if (! active[f])
                     bank.keepStates (before, f);
 
-        for (size_t j = 0; j < chunkFloats; j += lanesOf<Wide>)
+        if (k >= latency)
         {
-            storeAs (feed[1] + j, PreampChain::shaperSoft (loadAs<Wide> (filtered[0] + j)));
-            storeAs (feed[2] + j, PreampChain::shaperExp (loadAs<Wide> (filtered[1] + j)));
-            storeAs (shaped + j, PreampChain::shaperHard (loadAs<Wide> (filtered[2] + j)));
-        }
-
-        if (k >= 2)
-        {
-            const size_t start = (k - 2) * chunk;
+            const size_t start = (k - latency) * chunk;
             for (size_t i = 0; i < chunk; ++i)
                 left[start + i] = shaped[2 * i];
             if (stereo)
