@@ -45,6 +45,8 @@ struct FilterBank
     V g[vectors] {}, h[vectors] {}, gPlusR2[vectors] {}, s1[vectors] {}, s2[vectors] {};
     Mask highPass[vectors] {}, bandPass[vectors] {};
 
+    FilterBank() = default;
+
     explicit FilterBank (Filter* const (&filters)[numFilters]) noexcept
     {
         for (int f = 0; f < numFilters; ++f)
@@ -175,7 +177,9 @@ forcedinline void processSamples (Filter& preampHighPass, Filter& preampLowPassA
         // Filling and draining the pipeline, some filters have no chunk: their states stay.
         const bool active[numFilters] { k < numChunks, k >= 2 && k < numChunks + 2, k >= 4 && k < numChunks + 4 };
         const bool allActive = active[0] && active[1] && active[2];
-        FilterBank<Lanes> before = bank;
+        FilterBank<Lanes> before;
+        if (! allActive)
+            before = bank;
 
        #pragma GCC unroll 16
         for (size_t i = 0; i < chunk; ++i)
