@@ -21,6 +21,9 @@ public:
     using Filter = StereoFilters::TptFilter;
 
     // Shapers of four, eight or sixteen samples; the scalar definitions are in Waveshapers.h.
+    // The wide ones are inlined into kernels built for their width.
+   #pragma GCC diagnostic push
+   #pragma GCC diagnostic ignored "-Wpsabi"
     template <typename V>
     static forcedinline V shaperSoft (V x) noexcept
     {
@@ -45,6 +48,7 @@ public:
         const V t = SimdMath::tanh (SimdMath::max (y, 0.8f * y));
         return SimdMath::min (t, 1.1f * t);
     }
+   #pragma GCC diagnostic pop
 
     void prepare (const juce::dsp::ProcessSpec& oversampledSetup) noexcept;
     void reset() noexcept;

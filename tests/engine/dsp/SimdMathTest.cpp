@@ -1,5 +1,7 @@
 // The vector tanh and exp against the standard library, and the vector shapers against the scalar
 // ones where they saturate and for NaN.
+#include "dsp/InstructionSets.h"
+#include "dsp/KernelVersions.h"
 #include "dsp/SimdMath.h"
 #include "dsp/Waveshapers.h"
 #include "preamp/PreampChain.h"
@@ -7,7 +9,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <limits>
+#include <vector>
 
 TEST (StageEquivalence, FastTanhAndExpStayWithinOneMillionthRelative)
 {
@@ -56,3 +60,70 @@ TEST (StageEquivalence, FastTanhAndExpStayWithinOneMillionthRelative)
         EXPECT_EQ (Waveshapers::distortion (SimdMath::splat (x))[0], Waveshapers::distortion (x)) << x;
     }
 }
+
+#if BRONTAL_X86_KERNELS
+// Eight- and sixteen-lane values pass only into functions built for them.
+#pragma GCC diagnostic ignored "-Wpsabi"
+
+namespace
+{
+// The preamp's shapers over 8 and 16 lanes, built as its wide kernels are.
+template <typename V>
+__attribute__ ((always_inline)) inline void shapeAll (const float* in, float* out) noexcept
+{
+    V x;
+    std::memcpy (&x, in, sizeof (V));
+    const V y[] { PreampChain::shaperSoft (x), PreampChain::shaperExp (x), PreampChain::shaperHard (x),
+                  SimdMath::tanh (x), SimdMath::expNonPositive (x) };
+    std::memcpy (out, y, sizeof (y));
+}
+
+BRONTAL_TARGET_AVX2 void shapeEight (const float* in, float* out) noexcept { shapeAll<SimdMath::Vec8> (in, out); }
+BRONTAL_TARGET_AVX512 void shapeSixteen (const float* in, float* out) noexcept { shapeAll<SimdMath::Vec16> (in, out); }
+} // namespace
+
+// The wide builds must compute per lane exactly what the four-lane functions do, on the values
+// where vector code most often parts ways: signed zeros, denormals, the clamps, infinities, NaN.
+TEST (StageEquivalence, WideShapersGiveTheFourLaneResultsBitForBit)
+{
+    const float inf = std::numeric_limits<float>::infinity(), nan = std::numeric_limits<float>::quiet_NaN();
+    std::vector<float> values { 0.0f, -0.0f, 1.0e-40f, -1.0e-40f, 1.0e-30f, -3.0e-8f, 9.02f, -9.02f, 9.03f, 87.0f,
+                                -87.0f, -87.5f, -88.0f, 1.0e6f, -1.0e6f, inf, -inf, nan, -nan };
+    for (float x = -12.0f; x < 12.0f; x += 0.00390625f * 3.1f)
+        values.push_back (x);
+    while (values.size() % 16 != 0)
+        values.push_back (0.5f);
+
+    const int sets = (int) InstructionSets::supported();
+    if (sets == 0)
+        GTEST_SKIP() << "this machine runs neither AVX2 nor AVX-512";
+
+    for (size_t start = 0; start < values.size(); start += 16)
+    {
+        float expected[5][16], eight[5][16], sixteen[5][16];
+        for (size_t quarter = 0; quarter < 16; quarter += 4)
+        {
+            const SimdMath::Vec x = SimdMath::load (values.data() + start + quarter);
+            const SimdMath::Vec y[] { PreampChain::shaperSoft (x), PreampChain::shaperExp (x), PreampChain::shaperHard (x),
+                                      SimdMath::tanh (x), SimdMath::expNonPositive (x) };
+            for (int f = 0; f < 5; ++f)
+                SimdMath::store (expected[f] + quarter, y[f]);
+        }
+
+        float wide[5][8];
+        for (size_t half = 0; half < 16; half += 8)
+        {
+            shapeEight (values.data() + start + half, &wide[0][0]);
+            for (int f = 0; f < 5; ++f)
+                std::memcpy (eight[f] + half, wide[f], sizeof (wide[f]));
+        }
+        EXPECT_EQ (std::memcmp (expected, eight, sizeof (expected)), 0) << "8 lanes, values from " << values[start];
+
+        if (sets >= (int) InstructionSet::avx512)
+        {
+            shapeSixteen (values.data() + start, &sixteen[0][0]);
+            EXPECT_EQ (std::memcmp (expected, sixteen, sizeof (expected)), 0) << "16 lanes, values from " << values[start];
+        }
+    }
+}
+#endif
