@@ -1,3 +1,6 @@
+// Eight- and sixteen-lane values pass only between functions inlined into one kernel.
+#pragma GCC diagnostic ignored "-Wpsabi"
+
 // The 4x FIR oversampler as block convolutions. The sums run in the same order as in
 // juce::dsp::Oversampling2TimesEquirippleFIR, so the output is the same sample for sample.
 #include "HalfBandOversampler.h"
@@ -5,10 +8,12 @@
 #include "../dsp/SimdMath.h"
 
 #include <algorithm>
+#include <cstring>
+#include <type_traits>
 
 namespace
 {
-// Lanes of over-read at the end of the history lines: whole vectors may run past the block.
+// Floats past the block at the end of the history lines.
 constexpr size_t padding = SimdMath::lanes;
 
 // The transition widths and stopband levels juce::dsp::Oversampling uses for half-band
@@ -23,24 +28,77 @@ StageDesign stageDesign (int stage, bool upsampling)
     return { width, startDb + 10.0f * n };
 }
 
-// out[i] = sum over j of fir[2j] * (line[i + j] + line[half + i - j]), j ascending, for
-// 0 <= i < count: the symmetric half of a half-band filter on a contiguous history line. The
-// inner loop runs across outputs, which the compiler vectorises at the width of the build.
-forcedinline void symmetricPairs (const float* __restrict line, const float* __restrict fir, size_t half,
-                                  float* __restrict out, size_t count) noexcept
+template <typename V>
+constexpr size_t lanesOf = sizeof (V) / sizeof (float);
+
+// out[i] = sum over j of fir[2j] * (line[i + j] + line[half + i - j]), j ascending from a sum of
+// 0, for 0 <= i < count: the symmetric half of a half-band filter on a contiguous history line.
+// A few vectors of outputs at a time stay in registers over all the taps, so that each tap
+// costs two loads and no store; the outputs after the last whole vector are summed one by one,
+// in the same order.
+template <typename V, size_t vectorsPerPass>
+forcedinline void symmetricPairsAs (const float* __restrict line, const float* __restrict fir, size_t half,
+                                    float* __restrict out, size_t count) noexcept
 {
+    constexpr size_t width = lanesOf<V>;
     const size_t pairs = (half + 1) / 2;
 
-    std::fill (out, out + count, 0.0f);
-
-    for (size_t j = 0; j < pairs; ++j)
+    auto sumVectors = [&] (size_t i, auto numVectors)
     {
-        const float f = fir[2 * j];
-        const float* __restrict older = line + j;
-        const float* __restrict newer = line + half - j;
-        for (size_t i = 0; i < count; ++i)
-            out[i] += (older[i] + newer[i]) * f;
+        constexpr size_t n = decltype (numVectors)::value;
+        V sum[n] {};
+        for (size_t j = 0; j < pairs; ++j)
+        {
+            const float f = fir[2 * j];
+            for (size_t r = 0; r < n; ++r)
+            {
+                V older, newer;
+                std::memcpy (&older, line + i + j + r * width, sizeof (V));
+                std::memcpy (&newer, line + half + i - j + r * width, sizeof (V));
+                sum[r] += (older + newer) * f;
+            }
+        }
+        std::memcpy (out + i, sum, sizeof (sum));
+    };
+
+    size_t i = 0;
+    for (; i + vectorsPerPass * width <= count; i += vectorsPerPass * width)
+        sumVectors (i, std::integral_constant<size_t, vectorsPerPass> {});
+    for (; i + width <= count; i += width)
+        sumVectors (i, std::integral_constant<size_t, 1> {});
+
+    for (; i < count; ++i)
+    {
+        float sum = 0.0f;
+        for (size_t j = 0; j < pairs; ++j)
+            sum += (line[i + j] + line[half + i - j]) * fir[2 * j];
+        out[i] = sum;
     }
+}
+
+forcedinline void symmetricPairsBaseline (const float* line, const float* fir, size_t half, float* out, size_t count) noexcept
+{
+    symmetricPairsAs<SimdMath::Vec, 4> (line, fir, half, out, count);
+}
+
+#if BRONTAL_X86_KERNELS
+forcedinline void symmetricPairsAvx2 (const float* line, const float* fir, size_t half, float* out, size_t count) noexcept
+{
+    symmetricPairsAs<SimdMath::Vec8, 4> (line, fir, half, out, count);
+}
+
+forcedinline void symmetricPairsAvx512 (const float* line, const float* fir, size_t half, float* out, size_t count) noexcept
+{
+    symmetricPairsAs<SimdMath::Vec16, 4> (line, fir, half, out, count);
+}
+#else
+constexpr auto symmetricPairsAvx2 = symmetricPairsBaseline;
+constexpr auto symmetricPairsAvx512 = symmetricPairsBaseline;
+#endif
+
+void symmetricPairs (const float* line, const float* fir, size_t half, float* out, size_t count) noexcept
+{
+    KernelVersions::run<symmetricPairsBaseline, symmetricPairsAvx2, symmetricPairsAvx512> (line, fir, half, out, count);
 }
 } // namespace
 
@@ -129,7 +187,7 @@ void HalfBandOversampler::UpStage::process (const float* in, float* out, size_t 
     for (size_t i = 0; i < numIn; ++i)
         line[half + i] = 2.0f * in[i];
 
-    KernelVersions::run<symmetricPairs> (line, fir.data(), half, even.data(), numIn);
+    symmetricPairs (line, fir.data(), half, even.data(), numIn);
 
     // The odd phase is the centre tap alone: the input delayed by (half - 1) / 2.
     const float centre = fir[half];
@@ -171,7 +229,7 @@ void HalfBandOversampler::DownStage::process (const float* in, float* out, size_
         oddLine[oddDelay + i] = in[2 * i + 1];
     }
 
-    KernelVersions::run<symmetricPairs> (evenLine, fir.data(), half, out, numOut);
+    symmetricPairs (evenLine, fir.data(), half, out, numOut);
 
     // The odd phase meets only the centre tap, added last as juce::dsp::Oversampling adds it.
     const float centre = fir[half];
