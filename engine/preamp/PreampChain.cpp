@@ -88,7 +88,9 @@ struct FilterBank
         }
     }
 
-    // Frame i of in[f] through filter f into out[f], for every f.
+    // Frame i of in[f] through filter f into out[f], for every f. With the usual types (high-pass,
+    // low-pass, low-pass) the output's lanes are picked at compile time, without the masks.
+    template <bool usualTypes>
     forcedinline void step (float (&in)[numFilters][chunkFloats], float (&out)[numFilters][chunkFloats], size_t i) noexcept
     {
         for (int v = 0; v < vectors; ++v)
@@ -105,7 +107,17 @@ struct FilterBank
             s1[v] = yHP * g[v] + yBP;
             const V yLP = yBP * g[v] + s2[v];
             s2[v] = yBP * g[v] + yLP;
-            const V y = SimdMath::select (highPass[v], yHP, SimdMath::select (bandPass[v], yBP, yLP));
+            V y;
+            if constexpr (usualTypes)
+            {
+                y = yLP;
+                if (v == 0)
+                    y[0] = yHP[0], y[1] = yHP[1];
+            }
+            else
+            {
+                y = SimdMath::select (highPass[v], yHP, SimdMath::select (bandPass[v], yBP, yLP));
+            }
 
             for (int s = 0; s < slots && v * slots + s < numFilters; ++s)
             {
@@ -130,7 +142,7 @@ forcedinline Vec processFrame (Filter& highPass, Filter& lowPassA, Filter& lowPa
 // filtered in the pass before, so that the shapers fill the filters' waiting time. Chunk j
 // goes through the high-pass in pass j, its soft shaper in pass j + 1, the first low-pass in
 // pass j + 2, and so on: the hard shaper gives its output in pass j + 5.
-template <typename Lanes, typename Wide>
+template <typename Lanes, typename Wide, bool usualTypes>
 forcedinline void processSamples (Filter& preampHighPass, Filter& preampLowPassA, Filter& preampLowPassB, float gain,
                                   float* left, float* right, bool stereo, size_t numSamples) noexcept
 {
@@ -184,7 +196,7 @@ forcedinline void processSamples (Filter& preampHighPass, Filter& preampLowPassA
        #pragma GCC unroll 16
         for (size_t i = 0; i < chunk; ++i)
         {
-            bank.step (feedNow, filteredNow, i);
+            bank.template step<usualTypes> (feedNow, filteredNow, i);
             for (size_t item = i * numShapings / chunk; item < (i + 1) * numShapings / chunk; ++item)
                 shape (item, filteredBefore, feedNext);
         }
@@ -218,24 +230,27 @@ forcedinline void processSamples (Filter& preampHighPass, Filter& preampLowPassA
 
 // The baseline steps the filters in two four-lane vectors and shapes four samples at a time;
 // AVX2 steps all three in one eight-lane vector and shapes eight, AVX-512 shapes sixteen.
+template <bool usualTypes>
 forcedinline void processBaseline (Filter& a, Filter& b, Filter& c, float gain, float* left, float* right, bool stereo, size_t n) noexcept
 {
-    processSamples<Vec, Vec> (a, b, c, gain, left, right, stereo, n);
+    processSamples<Vec, Vec, usualTypes> (a, b, c, gain, left, right, stereo, n);
 }
 
 #if BRONTAL_X86_KERNELS
+template <bool usualTypes>
 forcedinline void processAvx2 (Filter& a, Filter& b, Filter& c, float gain, float* left, float* right, bool stereo, size_t n) noexcept
 {
-    processSamples<SimdMath::Vec8, SimdMath::Vec8> (a, b, c, gain, left, right, stereo, n);
+    processSamples<SimdMath::Vec8, SimdMath::Vec8, usualTypes> (a, b, c, gain, left, right, stereo, n);
 }
 
+template <bool usualTypes>
 forcedinline void processAvx512 (Filter& a, Filter& b, Filter& c, float gain, float* left, float* right, bool stereo, size_t n) noexcept
 {
-    processSamples<SimdMath::Vec8, SimdMath::Vec16> (a, b, c, gain, left, right, stereo, n);
+    processSamples<SimdMath::Vec8, SimdMath::Vec16, usualTypes> (a, b, c, gain, left, right, stereo, n);
 }
 #else
-constexpr auto processAvx2 = processBaseline;
-constexpr auto processAvx512 = processBaseline;
+template <bool usualTypes> constexpr auto processAvx2 = processBaseline<usualTypes>;
+template <bool usualTypes> constexpr auto processAvx512 = processBaseline<usualTypes>;
 #endif
 } // namespace
 
@@ -262,8 +277,14 @@ void PreampChain::process (juce::dsp::AudioBlock<float> block) noexcept
     float* left = block.getChannelPointer (0);
     float* right = numChannels > 1 ? block.getChannelPointer (1) : left;
 
-    KernelVersions::run<processBaseline, processAvx2, processAvx512> (preampHighPass, preampLowPassA, preampLowPassB,
-                                                                      preampGain, left, right, numChannels > 1, numSamples);
+    // The chain as the preamp sets it up, and any other types.
+    if (preampHighPass.getType() == Type::highpass && preampLowPassA.getType() == Type::lowpass
+        && preampLowPassB.getType() == Type::lowpass)
+        KernelVersions::run<processBaseline<true>, processAvx2<true>, processAvx512<true>> (
+            preampHighPass, preampLowPassA, preampLowPassB, preampGain, left, right, numChannels > 1, numSamples);
+    else
+        KernelVersions::run<processBaseline<false>, processAvx2<false>, processAvx512<false>> (
+            preampHighPass, preampLowPassA, preampLowPassB, preampGain, left, right, numChannels > 1, numSamples);
 
     for (auto* filter : { &preampHighPass, &preampLowPassA, &preampLowPassB })
         filter->snapToZero();
