@@ -50,6 +50,8 @@ forcedinline void symmetricPairsAs (const float* __restrict line, const float* _
         for (size_t j = 0; j < pairs; ++j)
         {
             const float f = fir[2 * j];
+            // Unrolled, so that the sums stay in registers rather than in the array.
+           #pragma GCC unroll 16
             for (size_t r = 0; r < n; ++r)
             {
                 V older, newer;
@@ -84,7 +86,7 @@ forcedinline void symmetricPairsBaseline (const float* line, const float* fir, s
 #if BRONTAL_X86_KERNELS
 forcedinline void symmetricPairsAvx2 (const float* line, const float* fir, size_t half, float* out, size_t count) noexcept
 {
-    symmetricPairsAs<SimdMath::Vec8, 4> (line, fir, half, out, count);
+    symmetricPairsAs<SimdMath::Vec8, 8> (line, fir, half, out, count);
 }
 
 forcedinline void symmetricPairsAvx512 (const float* line, const float* fir, size_t half, float* out, size_t count) noexcept
