@@ -4,6 +4,8 @@
 
 #include "preamp/HalfBandOversampler.h"
 
+#include <cstring>
+
 using namespace stage_testing;
 
 TEST (StageEquivalence, OversamplerMatchesTheFrameworkOversampler)
@@ -46,6 +48,11 @@ TEST (StageEquivalence, OversamplerMatchesTheFrameworkOversampler)
 
                 EXPECT_LT (errorDb (expected, actual), maxErrorDb)
                     << "channels " << channels << ", block " << blockSize << ", signal " << (int) kind;
+
+                // The same sums in the same order: the same bits, at every block length.
+                for (int ch = 0; ch < channels; ++ch)
+                    EXPECT_EQ (std::memcmp (expected.getReadPointer (ch), actual.getReadPointer (ch), sizeof (float) * (size_t) length), 0)
+                        << "channel " << ch << ", block " << blockSize << ", signal " << (int) kind;
             }
 }
 
