@@ -12,9 +12,9 @@
 #endif
 
 // Four-lane float vectors (SSE2 on x86-64, NEON on ARM) and the tanh and exp the shapers need,
-// written so that one call shapes four samples at once. Their relative error stays below 1e-6
-// against the exact functions. The hot loops that use them are built again for the AVX2 and
-// AVX-512 instruction sets (KernelVersions.h).
+// written so that one call shapes four samples at once (eight or sixteen in the wide kernels).
+// Their relative error stays below 1e-6 against the exact functions. The hot loops that use them
+// are built again for the AVX2 and AVX-512 instruction sets (KernelVersions.h).
 
 namespace SimdMath
 {
@@ -102,6 +102,7 @@ namespace SimdMath
         return x;
     }
 
+    // Magnitude of `magnitude` with the sign of `sign`.
     template <typename V>
     __attribute__ ((always_inline)) inline V copySign (V magnitude, V sign) noexcept
     {

@@ -14,7 +14,8 @@ using Type = Filter::Type;
 
 constexpr int numFilters = 3;
 
-// Oversampled frames per pass.
+// Oversampled frames per pass: a whole vector of the widest shaper, and few enough that filling
+// and draining the pipeline stays cheap in short blocks.
 constexpr size_t chunk = 8;
 constexpr size_t chunkFloats = 2 * chunk; // [L, R] per frame
 
@@ -33,8 +34,7 @@ template <typename V>
 forcedinline void storeAs (float* p, V v) noexcept { std::memcpy (p, &v, sizeof (v)); }
 
 // The three filters stepped together: filter f in lanes 2 (f % slots) and the next of vector
-// f / slots, left then right. Each lane computes what TptFilter::processSample computes, the
-// type picked per lane by masks.
+// f / slots, left then right. Each lane computes what TptFilter::processSample computes.
 template <typename V>
 struct FilterBank
 {
