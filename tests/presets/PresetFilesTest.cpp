@@ -123,13 +123,15 @@ TEST_F (PresetFiles, AVst3FileHoldsTheStateWhereItsChunkListSays)
         EXPECT_EQ (file.getBitRange (0, 32), juce::ByteOrder::littleEndianInt ("VST3"));
 
         const auto list = (size_t) readInt64 (file, 40);
-        ASSERT_LE (list + 8 + 2 * 20, file.getSize());
+        ASSERT_LE (list + 8 + 3 * 20, file.getSize());
         EXPECT_EQ (std::memcmp (static_cast<const char*> (file.getData()) + list, "List", 4), 0);
         EXPECT_EQ (std::memcmp (static_cast<const char*> (file.getData()) + list + 8, "Comp", 4), 0);
         const auto offset = (size_t) readInt64 (file, list + 12), size = (size_t) readInt64 (file, list + 20);
         ASSERT_LE (offset + size, file.getSize());
         EXPECT_EQ (juce::MemoryBlock (static_cast<const char*> (file.getData()) + offset, size), FactoryPresets::stateOf (preset));
-        EXPECT_EQ (list + 8 + 2 * 20, file.getSize()) << "the chunk list ends the file";
+        EXPECT_EQ (std::memcmp (static_cast<const char*> (file.getData()) + list + 28, "Cont", 4), 0);
+        EXPECT_EQ (std::memcmp (static_cast<const char*> (file.getData()) + list + 48, "Info", 4), 0);
+        EXPECT_EQ (list + 8 + 3 * 20, file.getSize()) << "the chunk list ends the file";
     }
 }
 

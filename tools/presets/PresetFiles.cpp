@@ -63,13 +63,17 @@ juce::MemoryBlock PresetFiles::vst3Preset (const FactoryPreset& preset, const ju
     out.write (state.getData(), state.getSize());
     out.write (info.getData(), info.getSize());
 
+    const auto stateEnd = headerSize + (juce::int64) state.getSize();
     writeChunkId (out, "List");
-    out.writeInt (2);
+    out.writeInt (3);
     writeChunkId (out, "Comp");
     out.writeInt64 (headerSize);
     out.writeInt64 ((juce::int64) state.getSize());
+    writeChunkId (out, "Cont");
+    out.writeInt64 (stateEnd);
+    out.writeInt64 (0);
     writeChunkId (out, "Info");
-    out.writeInt64 (headerSize + (juce::int64) state.getSize());
+    out.writeInt64 (stateEnd);
     out.writeInt64 ((juce::int64) info.getSize());
 
     return out.getMemoryBlock();

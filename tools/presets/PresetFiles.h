@@ -13,10 +13,9 @@ namespace PresetFiles
     juce::String fileStem (const FactoryPreset&);
 
     // A VST3 preset file: the 'VST3' header (version 1, the processor's class ID as 32 ASCII
-    // hex digits, the chunk list's offset), then the component state ('Comp': the plug-in's
-    // own state block) and the preset's description ('Info', XML), then the chunk list.
-    // No controller state: the plug-in's controller keeps none, and a reader that finds a
-    // 'Cont' chunk hands it to a controller that refuses it.
+    // hex digits, the chunk list's offset), the component state ('Comp': the plug-in's own
+    // state block), the controller state ('Cont': empty, the plug-in's controller keeps none,
+    // as a host saving it writes), the preset's description ('Info', XML), then the chunk list.
     juce::MemoryBlock vst3Preset (const FactoryPreset&, const juce::MemoryBlock& state);
 
     // The processor's class ID as a VST3 preset file writes it.
