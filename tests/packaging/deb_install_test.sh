@@ -135,9 +135,13 @@ open_window() {
 vst3_host() {
     cp "$plugin_tests" "$root/tmp/brontal_plugin_tests"
     # and the factory presets from where hosts look on Linux, each read into it.
-    in_root BRONTAL_VST3_BUNDLE=/usr/lib/vst3/Brontal.vst3 "BRONTAL_VST3_PRESETS=/usr/share/vst3/presets/Brontal Audio/Brontal" \
+    local out
+    out=$(in_root BRONTAL_VST3_BUNDLE=/usr/lib/vst3/Brontal.vst3 "BRONTAL_VST3_PRESETS=/usr/share/vst3/presets/Brontal Audio/Brontal" \
         /tmp/brontal_plugin_tests \
-        --gtest_filter='PluginValidation.Vst3LoadsReportsLatencyProcessesAndRestores:PluginValidation.Vst3PresetFilesSetEveryParameterThroughTheFrameworksReader'
+        --gtest_filter='PluginValidation.Vst3LoadsReportsLatencyProcessesAndRestores:PluginValidation.Vst3PresetFilesSetEveryParameterThroughTheFrameworksReader') \
+        || { echo "$out"; return 1; }
+    echo "$out"
+    grep -q 'PASSED.*2 tests' <<<"$out" || { echo "the two VST3 checks did not both run"; return 1; }
 }
 
 test_tools() { in_root apt-get install -y -q --no-install-recommends lilv-utils desktop-file-utils; }
