@@ -4,7 +4,7 @@
 
 namespace
 {
-class StateFolders : public ::testing::Test
+class StateDialogs : public ::testing::Test
 {
 protected:
     void SetUp() override
@@ -23,21 +23,21 @@ protected:
 };
 } // namespace
 
-TEST_F (StateFolders, FactoryPresetsLieBesideTheInstalledProgramEvenThroughALink)
+TEST_F (StateDialogs, FactoryPresetsLieBesideTheInstalledProgramEvenThroughALink)
 {
    #if JUCE_WINDOWS
-    EXPECT_EQ (::StateFolders::factoryPresets (root.getChildFile ("Brontal.exe")), root.getChildFile ("presets"));
+    EXPECT_EQ (StateFolders::factoryPresets (root.getChildFile ("Brontal.exe")), root.getChildFile ("presets"));
    #else
-    EXPECT_EQ (::StateFolders::factoryPresets (program), presets);
+    EXPECT_EQ (StateFolders::factoryPresets (program), presets);
     // ~/bin/brontal -> PREFIX/bin/brontal: the presets of PREFIX, not of ~.
     const auto elsewhere = root.getChildFile ("home/bin/brontal");
     ASSERT_TRUE (elsewhere.getParentDirectory().createDirectory());
     ASSERT_TRUE (program.createSymbolicLink (elsewhere, true));
-    EXPECT_EQ (::StateFolders::factoryPresets (elsewhere), presets);
+    EXPECT_EQ (StateFolders::factoryPresets (elsewhere), presets);
    #endif
 }
 
-TEST_F (StateFolders, LoadingStartsAmongThePresetsUntilAStateFileWasUsedAndSavingNeverOnOne)
+TEST_F (StateDialogs, LoadingStartsAmongThePresetsUntilAStateFileWasUsedAndSavingNeverOnOne)
 {
     const auto mine = documents.getChildFile ("mine.state").getFullPathName();
     const auto preset = presets.getChildFile ("Jazz Box.state").getFullPathName();
@@ -54,7 +54,7 @@ TEST_F (StateFolders, LoadingStartsAmongThePresetsUntilAStateFileWasUsedAndSavin
     for (const auto& c : cases)
     {
         SCOPED_TRACE ("last: '" + c.last + "', presets: " + c.presets.getFullPathName());
-        EXPECT_EQ (::StateFolders::whereToLoad (c.last, c.presets, documents), c.load);
-        EXPECT_EQ (::StateFolders::whereToSave (c.last, c.presets, documents), c.save);
+        EXPECT_EQ (StateFolders::whereToLoad (c.last, c.presets, documents), c.load);
+        EXPECT_EQ (StateFolders::whereToSave (c.last, c.presets, documents), c.save);
     }
 }
