@@ -54,12 +54,26 @@ TEST (FactoryBank, EveryPresetIsAsLoudAsTheOthersAndNoneClips)
     const auto dir = juce::File::createTempFile ("brontal-loudness");
     ASSERT_TRUE (dir.createDirectory());
 
+    // The same samples as a float WAV: the framework's FLAC reader shifts negative samples left,
+    // which the sanitizer builds stop on.
+    const auto wav = dir.getChildFile ("take.wav");
+    juce::ChildProcess sox;
+    if (! sox.start ("sox --version") || ! sox.waitForProcessToFinish (60000) || sox.getExitCode() != 0)
+    {
+        dir.deleteRecursively();
+        GTEST_SKIP() << "needs sox";
+    }
+    ASSERT_TRUE (sox.start (juce::StringArray { "sox", take.getFullPathName(), "-e", "floating-point", "-b", "32", wav.getFullPathName() }));
+    const auto soxSaid = sox.readAllProcessOutput();
+    ASSERT_TRUE (sox.waitForProcessToFinish (60000));
+    ASSERT_EQ (sox.getExitCode(), 0u) << soxSaid;
+
     struct Measured { juce::String name; double loudness; float peak; };
     std::vector<Measured> measured;
     for (const auto& preset : FactoryPresets::bank())
     {
         const auto output = dir.getChildFile ("out.wav");
-        const auto result = render_testing::runRender ({ take.getFullPathName(), output.getFullPathName(), "--preset", preset.name });
+        const auto result = render_testing::runRender ({ wav.getFullPathName(), output.getFullPathName(), "--preset", preset.name });
         ASSERT_EQ (result.exitCode, 0) << preset.name << ": " << result.output;
         const auto reader = render_testing::readWav (output);
         ASSERT_NE (reader, nullptr);
