@@ -3,11 +3,17 @@
 #include "AtomicFile.h"
 #include "RegularFile.h"
 #include "StateBlock.h"
+#include "StateFolders.h"
 
 namespace
 {
 constexpr const char* widthKey = "windowWidth";
 constexpr const char* heightKey = "windowHeight";
+
+juce::File factoryPresets()
+{
+    return StateFolders::factoryPresets (juce::File::getSpecialLocation (juce::File::currentExecutableFile));
+}
 }
 
 MainWindow::~MainWindow()
@@ -83,10 +89,23 @@ void MainWindow::buttonClicked (juce::Button*)
                         }, this));
 }
 
+juce::String MainWindow::lastStateFile() const
+{
+    // The framework's own key, which its getLastFile reads.
+    auto* settings = pluginHolder->settings.get();
+    return settings != nullptr ? settings->getValue ("lastStateFile") : juce::String();
+}
+
+juce::File MainWindow::documents()
+{
+    return juce::File::getSpecialLocation (juce::File::userDocumentsDirectory);
+}
+
 void MainWindow::saveStateToChosenFile()
 {
     auto* holder = getPluginHolder();
-    stateChooser = std::make_unique<juce::FileChooser> (TRANS ("Save current state"), holder->getLastFile(),
+    stateChooser = std::make_unique<juce::FileChooser> (TRANS ("Save current state"),
+                                                        StateFolders::whereToSave (lastStateFile(), factoryPresets(), documents()),
                                                         juce::StandalonePluginHolder::getFilePatterns ({}));
 
     const auto chooserFlags = juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::canSelectFiles
@@ -111,7 +130,8 @@ void MainWindow::saveStateToChosenFile()
 void MainWindow::loadStateFromChosenFile()
 {
     auto* holder = getPluginHolder();
-    stateChooser = std::make_unique<juce::FileChooser> (TRANS ("Load a saved state"), holder->getLastFile(),
+    stateChooser = std::make_unique<juce::FileChooser> (TRANS ("Load a saved state"),
+                                                        StateFolders::whereToLoad (lastStateFile(), factoryPresets(), documents()),
                                                         juce::StandalonePluginHolder::getFilePatterns ({}));
 
     stateChooser->launchAsync (juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles,

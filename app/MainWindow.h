@@ -5,9 +5,10 @@
 
 // The framework's standalone window with its Options menu unchanged, except that "Save current
 // state..." replaces the chosen file only once the whole state is written, and "Load a saved
-// state..." opens only a regular file of a state's size and says why it refuses one. It also remembers the
-// editor's size in the settings file ("windowWidth", "windowHeight"), beside the position the
-// framework keeps.
+// state..." opens only a regular file of a state's size and says why it refuses one. Before any
+// state file was used, loading starts among the factory presets; saving never starts on one.
+// It also remembers the editor's size in the settings file ("windowWidth", "windowHeight"),
+// beside the position the framework keeps.
 class MainWindow : public juce::StandaloneFilterWindow
 {
 public:
@@ -23,6 +24,8 @@ private:
     void saveStateToChosenFile();
     void loadStateFromChosenFile();
     juce::AudioProcessorEditor* getEditor() const;
+    juce::String lastStateFile() const;
+    static juce::File documents();
 
     std::unique_ptr<juce::FileChooser> stateChooser;
 };

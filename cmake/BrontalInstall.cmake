@@ -1,6 +1,6 @@
 # `cmake --install build [--prefix DIR]`: the app, the renderer, a desktop entry with its icon,
-# and the plug-in bundles where Linux hosts look for them (PREFIX/lib/lv2, PREFIX/lib/vst3);
-# manual pages, the copyright and the changelog. `--strip` strips the programs and plug-ins.
+# the plug-in bundles where Linux hosts look for them (PREFIX/lib/lv2, PREFIX/lib/vst3), the
+# factory presets; manual pages, the copyright and the changelog. `--strip` strips the programs and plug-ins.
 install(TARGETS brontal-render RUNTIME DESTINATION bin)
 
 # Compressed at build time with no name or time stamp in the header, so the package is
@@ -32,6 +32,11 @@ install(DIRECTORY $<GENEX_EVAL:$<TARGET_PROPERTY:Brontal_LV2,JUCE_PLUGIN_ARTEFAC
         DESTINATION lib/lv2 USE_SOURCE_PERMISSIONS)
 install(DIRECTORY $<GENEX_EVAL:$<TARGET_PROPERTY:Brontal_VST3,JUCE_PLUGIN_ARTEFACT_FILE>>
         DESTINATION lib/vst3 USE_SOURCE_PERMISSIONS)
+# The factory presets (tools/presets; the LV2 ones are in the bundle): the app's saved states
+# where it looks, beside its own folder; the VST3 preset files where the VST3 documentation has
+# hosts look for a vendor's presets on Linux (PREFIX/share/vst3/presets/VENDOR/PLUG-IN).
+install(DIRECTORY ${BRONTAL_PRESETS_DIR}/states/ DESTINATION share/brontal/presets)
+install(DIRECTORY ${BRONTAL_PRESETS_DIR}/vst3/ DESTINATION "share/vst3/presets/Brontal Audio/Brontal")
 
 foreach(size 16 32 48 256)
     install(FILES ${PROJECT_SOURCE_DIR}/resources/images/icon_${size}.png

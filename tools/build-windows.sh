@@ -72,6 +72,6 @@ else
 fi
 started=$SECONDS
 cmake --build "$build" -j"${BRONTAL_JOBS:-2}" --target \
-    Brontal_Standalone Brontal_VST3 brontal-render brontal_engine_tests brontal_host_tests brontal_plugin_tests brontal_math_probe
+    Brontal_Standalone Brontal_VST3 brontal-render brontal_presets brontal_engine_tests brontal_host_tests brontal_plugin_tests brontal_math_probe
 echo "build-windows: cross-build took $((SECONDS - started)) s"
 echo "build-windows: $build/app/Brontal_artefacts/Release/Standalone/Brontal.exe"

@@ -23,7 +23,8 @@ version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$win/CMakeCache.txt" 2>/
 [ -n "$version" ] || fail "$win is not a configured build"
 artefacts=$win/app/Brontal_artefacts/Release
 for f in "$artefacts/Standalone/Brontal.exe" "$win/tools/brontal-render.exe" \
-         "$artefacts/VST3/Brontal.vst3/Contents/x86_64-win/Brontal.vst3" "$win/app/windows/Brontal.ico"; do
+         "$artefacts/VST3/Brontal.vst3/Contents/x86_64-win/Brontal.vst3" "$win/app/windows/Brontal.ico" \
+         "$win/presets/states/Default Rig.state" "$win/presets/vst3/Default Rig.vstpreset"; do
     [ -f "$f" ] || fail "not built: $f"
 done
 name=Brontal-$version-win64
@@ -35,6 +36,15 @@ top=$work/$name
 mkdir -p "$top" "$out"
 cp "$artefacts/Standalone/Brontal.exe" "$win/tools/brontal-render.exe" "$top/"
 cp -r "$artefacts/VST3/Brontal.vst3" "$top/"
+# The factory presets: the app's beside it (presets\), the VST3 ones in the folder a user's
+# Documents\VST3 Presets takes (the installer puts them in %PROGRAMDATA%\VST3 Presets).
+vst3_presets="VST3 Presets/Brontal Audio/Brontal"
+mkdir -p "$top/presets" "$top/$vst3_presets"
+cp "$win/presets/states/"*.state "$top/presets/"
+cp "$win/presets/vst3/"*.vstpreset "$top/$vst3_presets/"
+# The uninstaller removes the factory presets by name, and so never a preset of the user's.
+for f in "$top/presets/"*.state; do printf '  Delete "$INSTDIR\\presets\\%s"\n' "$(basename "$f")"; done >"$work/presets.nsh"
+for f in "$top/$vst3_presets/"*.vstpreset; do printf '  Delete "${VST3_PRESETS}\\%s"\n' "$(basename "$f")"; done >>"$work/presets.nsh"
 # Windows line ends, for any Notepad.
 sed 's/\r*$/\r/' "$source/COPYING" >"$top/COPYING.txt"
 
@@ -62,7 +72,7 @@ notice() { # title, file
 } | sed 's/\r*$/\r/' >"$top/THIRD-PARTY-NOTICES.txt"
 sed "s/@VERSION@/$version/g; s/\r*\$/\r/" "$source/packaging/windows/README.txt" >"$top/README.txt"
 
-makensis -V2 -DVERSION="$version" -DFILES="$top" -DBUILD_DIR="$win" -DLICENCE="$top/COPYING.txt" \
+makensis -V2 -DVERSION="$version" -DFILES="$top" -DBUILD_DIR="$win" -DLICENCE="$top/COPYING.txt" -DPRESET_FILES="$work/presets.nsh" \
     -DOUTFILE="$work/setup.exe" "$source/packaging/windows/Brontal.nsi" >"$work/makensis.log" \
     || { cat "$work/makensis.log" >&2; fail "makensis failed"; }
 mv "$work/setup.exe" "$out/Brontal-$version-setup.exe"

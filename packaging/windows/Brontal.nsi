@@ -1,13 +1,14 @@
 ; The Windows installer: Brontal.exe and brontal-render.exe into Program Files, the VST3 bundle
-; into the common VST3 folder where hosts look, a Start-menu shortcut for all users and an
-; uninstaller registered with Windows. tools/package-windows.sh builds it:
+; into the common VST3 folder where hosts look, the factory presets, a Start-menu shortcut for
+; all users and an uninstaller registered with Windows. tools/package-windows.sh builds it:
 ;   makensis /DVERSION=1.0.1 /DFILES=/path/to/staged /DBUILD_DIR=/path/to/build-win /DOUTFILE=out/Brontal-1.0.1-setup.exe Brontal.nsi
-; FILES holds what is shipped (Brontal.exe, brontal-render.exe, Brontal.vst3/, stripped, as in the
-; zip); BUILD_DIR is the Windows build folder, for the icon. LICENCE names the licence text
-; (default: COPYING at the top of the source tree).
+; FILES holds what is shipped (Brontal.exe, brontal-render.exe, Brontal.vst3/, stripped, and the
+; factory presets, as in the zip); BUILD_DIR is the Windows build folder, for the icon.
+; PRESET_FILES is a script of one Delete per factory preset, for the uninstaller. LICENCE names
+; the licence text (default: COPYING at the top of the source tree).
 
-!ifndef VERSION | FILES | BUILD_DIR | OUTFILE
-  !error "define VERSION, FILES, BUILD_DIR and OUTFILE (/D on the makensis command line)"
+!ifndef VERSION | FILES | BUILD_DIR | OUTFILE | PRESET_FILES
+  !error "define VERSION, FILES, BUILD_DIR, OUTFILE and PRESET_FILES (/D on the makensis command line)"
 !endif
 !ifndef LICENCE
   !define LICENCE "${__FILEDIR__}/../../COPYING"
@@ -15,6 +16,9 @@
 !define UNINST_KEY "Software\Microsoft\Windows\CurrentVersion\Uninstall\Brontal"
 !define PUBLISHER "Brontal Audio"
 !define VST3_DIR "$COMMONFILES64\VST3\Brontal.vst3"
+; Where VST3 hosts look for every user's presets of a plug-in (%PROGRAMDATA%: the installer's
+; shell folders are all users').
+!define VST3_PRESETS "$APPDATA\VST3 Presets\Brontal Audio\Brontal"
 
 ; A 64-bit installer: it runs where only 64-bit Windows programs do, and its own file and
 ; registry views are the 64-bit ones.
@@ -82,6 +86,12 @@ Section "Brontal"
   File /r "${FILES}/Brontal.vst3/*"
   ; Explorer reads a folder's desktop.ini (the bundle's icon) only when the folder is marked system.
   SetFileAttributes "${VST3_DIR}" SYSTEM
+
+  ; The factory presets: the app opens presets\ first; hosts list the VST3 ones.
+  SetOutPath "$INSTDIR\presets"
+  File "${FILES}/presets/*.state"
+  SetOutPath "${VST3_PRESETS}"
+  File "${FILES}/VST3 Presets/Brontal Audio/Brontal/*.vstpreset"
   SetOutPath "$INSTDIR"
 
   CreateShortcut "$SMPROGRAMS\Brontal.lnk" "$INSTDIR\Brontal.exe" "" "$INSTDIR\Brontal.exe" 0
@@ -89,6 +99,8 @@ Section "Brontal"
   WriteUninstaller "$INSTDIR\uninstall.exe"
   ${GetSize} "$INSTDIR" "/S=0K" $0 $1 $2
   ${GetSize} "${VST3_DIR}" "/S=0K" $3 $1 $2
+  IntOp $0 $0 + $3
+  ${GetSize} "${VST3_PRESETS}" "/S=0K" $3 $1 $2
   IntOp $0 $0 + $3
   ; Written afresh so that an update leaves no value of the earlier install.
   DeleteRegKey HKLM "${UNINST_KEY}"
@@ -104,11 +116,17 @@ Section "Brontal"
   WriteRegDWORD HKLM "${UNINST_KEY}" "NoRepair" 1
 SectionEnd
 
-; Removes only what the installer put there: the user's settings (%APPDATA%\Brontal) stay, and
-; a folder the user chose keeps anything else in it.
+; Removes only what the installer put there: the user's settings (%APPDATA%\Brontal) and presets
+; stay, and a folder the user chose keeps anything else in it.
 Section "Uninstall"
   Delete "$SMPROGRAMS\Brontal.lnk"
   RMDir /r "${VST3_DIR}"
+  ; The factory presets by name: a preset the user saved beside them stays, with its folders.
+  !include "${PRESET_FILES}"
+  RMDir "$INSTDIR\presets"
+  RMDir "${VST3_PRESETS}"
+  RMDir "$APPDATA\VST3 Presets\Brontal Audio"
+  RMDir "$APPDATA\VST3 Presets"
   Delete "$INSTDIR\Brontal.exe"
   Delete "$INSTDIR\brontal-render.exe"
   Delete "$INSTDIR\COPYING.txt"

@@ -280,11 +280,14 @@ def write_all(rows, out):
             ['in.wav', 'o.wav', '--ir', 'ir.wav', '--block', '17'],
             ['in.wav', 'o.wav', '--state', 'saved.state', '--save-state', 'again.state', '--block', '65536'],
             ['in.wav', 'in.wav'],
-            ['--set', 'power=2']]
+            ['--set', 'power=2'],
+            ['in.wav', 'o.wav', '--preset', 'jazz box', '--set', 'output=-3'],
+            ['--list-presets']]
     for n, a in enumerate(args):
         write('render_args/args%d' % n, b'\0'.join(s.encode() for s in a))
 
     tokens = ['--state', '--ir', '--set', '--block', '--no-tail', '--save-state', '--list-params', '--help',
+              '--preset', '--list-presets', 'Default Rig',
               'in.wav', 'ir.wav', 'saved.state', 'out.wav', '=', 'nan', 'inf', '-0', '1e9', '0x10', ' ']
     tokens += [p + '=' for p, lo, hi, d in rows]
     write('render_args.dict', ''.join('"%s"\n' % t for t in tokens).encode())

@@ -134,8 +134,14 @@ open_window() {
 
 vst3_host() {
     cp "$plugin_tests" "$root/tmp/brontal_plugin_tests"
-    in_root BRONTAL_VST3_BUNDLE=/usr/lib/vst3/Brontal.vst3 /tmp/brontal_plugin_tests \
-        --gtest_filter='PluginValidation.Vst3LoadsReportsLatencyProcessesAndRestores'
+    # and the factory presets from where hosts look on Linux, each read into it.
+    local out
+    out=$(in_root BRONTAL_VST3_BUNDLE=/usr/lib/vst3/Brontal.vst3 "BRONTAL_VST3_PRESETS=/usr/share/vst3/presets/Brontal Audio/Brontal" \
+        /tmp/brontal_plugin_tests \
+        --gtest_filter='PluginValidation.Vst3LoadsReportsLatencyProcessesAndRestores:PluginValidation.Vst3PresetFilesSetEveryParameterThroughTheFrameworksReader') \
+        || { echo "$out"; return 1; }
+    echo "$out"
+    grep -q 'PASSED.*2 tests' <<<"$out" || { echo "the two VST3 checks did not both run"; return 1; }
 }
 
 test_tools() { in_root apt-get install -y -q --no-install-recommends lilv-utils desktop-file-utils; }
@@ -144,6 +150,9 @@ lv2_and_desktop_entry() {
     local found report
     found=$(in_root lv2ls)
     [ "$found" = "$uri" ] || { echo "lv2ls lists '$found', not $uri"; return 1; }
+    # The factory presets: in the LV2 bundle for hosts, and as states for the app's Load dialog.
+    in_root lv2info "$uri" | grep -q '^[[:space:]]*Default Rig$' || { echo "lv2info lists no factory preset"; return 1; }
+    check test -f "$root/usr/share/brontal/presets/Default Rig.state"
     report=$(in_root desktop-file-validate /usr/share/applications/brontal.desktop 2>&1) \
         && [ -z "$report" ] || { echo "desktop-file-validate: $report"; return 1; }
     check grep -qx 'Exec=/usr/bin/brontal' "$root/usr/share/applications/brontal.desktop"
@@ -164,8 +173,8 @@ step "package installed without its Recommends" install_package
 step "Recommends and Suggests exist in the archive" optional_dependencies_exist
 step "brontal-render renders" render
 step "brontal opens its window on Xvfb" open_window
-step "VST3 host loads /usr/lib/vst3/Brontal.vst3" vst3_host
+step "VST3 host loads /usr/lib/vst3/Brontal.vst3 and its presets" vst3_host
 step "test tools installed in the root" test_tools
-step "lv2ls and desktop-file-validate" lv2_and_desktop_entry
+step "lv2ls, the presets and desktop-file-validate" lv2_and_desktop_entry
 step "apt-get remove leaves no file" remove_package
 echo "deb_install_test: passed"

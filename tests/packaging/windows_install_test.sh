@@ -65,6 +65,7 @@ prefix() {
     [ -n "$program_files" ] && [ -n "$common_files" ] && [ -n "$appdata" ] || fail "Wine reports no Program Files, Common Files or APPDATA"
     install_dir="$program_files\\Brontal"
     vst3_dir="$common_files\\VST3\\Brontal.vst3"
+    vst3_presets="$program_data\\VST3 Presets\\Brontal Audio\\Brontal"
     shortcut="$program_data\\Microsoft\\Windows\\Start Menu\\Programs\\Brontal.lnk"
     key='HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\Brontal'
     settings="$appdata\\Brontal\\Brontal.settings"
@@ -119,6 +120,8 @@ check_files() {
     check_notices "$dir/THIRD-PARTY-NOTICES.txt"
     [ -f "$dir/uninstall.exe" ] || fail "no $install_dir\\uninstall.exe"
     diff -r "$built_vst3" "$vst3" >/dev/null || fail "$vst3_dir differs from the built bundle: $(diff -rq "$built_vst3" "$vst3" | head -1)"
+    diff -r "$win/presets/states" "$dir/presets" >/dev/null || fail "$install_dir\\presets is not the built presets"
+    diff -r "$win/presets/vst3" "$(unix_path "$vst3_presets")" >/dev/null || fail "$vst3_presets is not the built presets"
     local x86=$WINEPREFIX/drive_c/"Program Files (x86)"
     [ ! -e "$x86/Brontal" ] && [ ! -e "$x86/Common Files/VST3/Brontal.vst3" ] || fail "files went into Program Files (x86)"
     # The shortcut starts the installed program and shows its icon.
@@ -174,8 +177,12 @@ DisplayIcon|REG_SZ $install_dir\\Brontal.exe,0
 UninstallString|REG_SZ "$install_dir\\uninstall.exe"
 QuietUninstallString|REG_SZ "$install_dir\\uninstall.exe" /S
 EOF
-    # EstimatedSize: what the install takes, in KB (rounded per file).
-    size_kb=$(find "$dir" "$(unix_path "$vst3_dir")" -type f -printf '%s\n' | awk '{ kb += int($1 / 1024) } END { print kb }')
+    # EstimatedSize: what the install takes, in KB (rounded per folder, as the installer adds them).
+    size_kb=0
+    local folder
+    for folder in "$dir" "$(unix_path "$vst3_dir")" "$(unix_path "$vst3_presets")"; do
+        size_kb=$((size_kb + $(find "$folder" -type f -printf '%s\n' | awk '{ bytes += $1 } END { print int(bytes / 1024) }')))
+    done
     local estimated=${values[EstimatedSize]#REG_DWORD }
     [[ ${values[EstimatedSize]:-} == "REG_DWORD "* ]] || fail "EstimatedSize is not a DWORD: '${values[EstimatedSize]:-}'"
     estimated=$((estimated))
@@ -194,12 +201,13 @@ installed_app() {
 # The framework's VST3 host on Windows opens the module inside the bundle folder.
 installed_vst3() {
     local module="$vst3_dir\\Contents\\x86_64-win\\Brontal.vst3"
-    BRONTAL_VST3_BUNDLE=$module xvfb-run -a -s "-screen 0 1280x800x24 -nolisten tcp" \
-        wine "$plugin_tests" --gtest_filter='PluginValidation.Vst3LoadsReportsLatencyProcessesAndRestores' \
-        >"$logs/installed-vst3.log" 2>&1 || fail "the installed VST3 did not load and play (see $logs/installed-vst3.log)"
+    BRONTAL_VST3_BUNDLE=$module BRONTAL_VST3_PRESETS=$vst3_presets xvfb-run -a -s "-screen 0 1280x800x24 -nolisten tcp" \
+        wine "$plugin_tests" \
+        --gtest_filter='PluginValidation.Vst3LoadsReportsLatencyProcessesAndRestores:PluginValidation.Vst3PresetFilesSetEveryParameterThroughTheFrameworksReader' \
+        >"$logs/installed-vst3.log" 2>&1 || fail "the installed VST3 or its presets did not load (see $logs/installed-vst3.log)"
     wineserver -w
-    grep -q '\[  PASSED  \] 1 test' "$logs/installed-vst3.log" || fail "the plug-in test ran no test (see $logs/installed-vst3.log)"
-    echo "loaded and played $module"
+    grep -q '\[  PASSED  \] 2 tests' "$logs/installed-vst3.log" || fail "the plug-in tests did not both run (see $logs/installed-vst3.log)"
+    echo "loaded and played $module, read every preset in $vst3_presets into it"
 }
 
 # An earlier install, as an update finds it: a changed program, a file of another version in
@@ -223,20 +231,30 @@ update() {
 uninstall() {
     local status=0 dir
     dir=$(unix_path "$install_dir")
+    # A preset the user saved among the factory ones.
+    local presets mine
+    presets=$(unix_path "$vst3_presets") || true
+    [ -d "$presets" ] || fail "no $vst3_presets before the uninstall"
+    mine="$presets/My Rig.vstpreset"
+    printf 'mine' >"$mine"
     run_wine uninstall.log "$install_dir\\uninstall.exe" /S || status=$?
     [ "$status" -eq 0 ] || fail "the silent uninstall exited with $status"
     [ ! -e "$dir" ] || fail "$install_dir is still there: $(ls "$dir")"
     [ ! -e "$(unix_path "$vst3_dir")" ] || fail "$vst3_dir is still there"
+    [ "$(ls "$presets")" = "My Rig.vstpreset" ] && [ "$(cat "$mine")" = mine ] \
+        || fail "$vst3_presets holds '$(ls "$presets" | tr '\n' ' ')', not only the user's preset"
     [ ! -e "$(unix_path "$shortcut")" ] || fail "the Start-menu shortcut is still there"
     if read_key; then fail "$key is still there"; fi
     [ "$(sha256sum <"$(unix_path "$settings")" 2>/dev/null)" = "$settings_sum" ] || fail "the uninstall removed or changed $settings"
-    echo "removed; $settings kept"
+    echo "removed; $settings and the user's preset kept"
 }
 
 portable() {
     local names top=Brontal-$version-win64
     names=$(unzip -Z1 "$zip" | LC_ALL=C sort | grep -v '/$')
     [ "$names" = "$( (printf '%s\n' Brontal.exe brontal-render.exe COPYING.txt README.txt THIRD-PARTY-NOTICES.txt
+                      (cd "$win/presets/states" && ls) | sed 's|^|presets/|'
+                      (cd "$win/presets/vst3" && ls) | sed 's|^|VST3 Presets/Brontal Audio/Brontal/|'
                       cd "$built_vst3/.." && find Brontal.vst3 -type f) | sed "s|^|$top/|" | LC_ALL=C sort)" ] \
         || fail "the zip holds: $(tr '\n' ' ' <<<"$names")"
     local folder="C:\\Portable apps" dest
@@ -247,6 +265,7 @@ portable() {
         && diff -r "$built_vst3" "$dest/$top/Brontal.vst3" >/dev/null || fail "the zip's programs are not the built ones"
     check_notices "$dest/$top/THIRD-PARTY-NOTICES.txt"
     grep -q "C:\\\\Program Files\\\\Common Files\\\\VST3" "$dest/$top/README.txt" || fail "README.txt does not say where the VST3 goes"
+    grep -q 'Documents\\VST3 Presets\\Brontal Audio\\Brontal' "$dest/$top/README.txt" || fail "README.txt does not say where the VST3 presets go"
     "$standalone" "$folder\\$top\\Brontal.exe" "$probe" "$logs/portable.png" >"$logs/portable-app.log" 2>&1 \
         || fail "the app from the zip: $(grep -m1 FAIL "$logs/portable-app.log" || tail -1 "$logs/portable-app.log")"
     grep -E '^(window|state restored)' "$logs/portable-app.log"
@@ -260,10 +279,10 @@ started=$SECONDS
 step "a new Wine prefix" prefix
 step "the installer is a 64-bit program with the version $version" installer_binary
 step "silent install" install install.log
-step "files in the 64-bit folders, the shortcut" check_files
+step "files in the 64-bit folders, the presets, the shortcut" check_files
 step "the Uninstall key (64-bit view)" check_key
 step "the installed app: window, settings in %APPDATA%\\Brontal" installed_app
-step "the installed VST3 in the framework's plug-in host" installed_vst3
+step "the installed VST3 and its presets in the framework's plug-in host" installed_vst3
 step "an update over the first install" update
 step "silent uninstall" uninstall
 step "the zip in a folder with a space in its name" portable

@@ -1,4 +1,5 @@
 // Loads the built VST3 plug-in the way a host does and checks what a host relies on.
+#include "FactoryPresets.h"
 #include "ParameterTable.h"
 #include "TestSignals.h"
 
@@ -15,6 +16,9 @@ const juce::String builtVst3 = juce::File (BRONTAL_VST3_BINARY_DIR).getParentDir
 #endif
 // Or an installed one named by BRONTAL_VST3_BUNDLE (the installation test).
 const juce::String vst3Bundle = juce::SystemStats::getEnvironmentVariable ("BRONTAL_VST3_BUNDLE", builtVst3);
+
+// The factory bank's VST3 preset files: the build's, or installed ones (BRONTAL_VST3_PRESETS).
+const juce::File vst3Presets (juce::SystemStats::getEnvironmentVariable ("BRONTAL_VST3_PRESETS", BRONTAL_VST3_PRESETS_DIR));
 
 std::unique_ptr<juce::AudioPluginInstance> loadVst3 (double sampleRate, int blockSize)
 {
@@ -86,5 +90,44 @@ TEST (PluginValidation, Vst3LoadsReportsLatencyProcessesAndRestores)
     second->setStateInformation (state.getData(), (int) state.getSize());
     EXPECT_NEAR (second->getParameters()[names.indexOf ("Overdrive")]->getValue(), 0.35f, 1.0e-4f);
 
+    plugin->releaseResources();
+}
+
+TEST (PluginValidation, Vst3PresetFilesSetEveryParameterThroughTheFrameworksReader)
+{
+    auto plugin = loadVst3 (48000.0, 256);
+    ASSERT_NE (plugin, nullptr) << "could not load " << vst3Bundle;
+    plugin->prepareToPlay (48000.0, 256);
+
+    std::map<juce::String, juce::AudioProcessorParameter*> byName;
+    for (auto* parameter : plugin->getParameters())
+        if (parameter != plugin->getBypassParameter())
+            byName[parameter->getName (64)] = parameter;
+    ASSERT_EQ ((int) byName.size(), ParameterTable::numParameters);
+
+    for (const auto& preset : FactoryPresets::bank())
+    {
+        SCOPED_TRACE (preset.name);
+        // Every parameter away from where the preset puts it, so that each must arrive.
+        for (auto& [name, parameter] : byName)
+            parameter->setValueNotifyingHost (0.5f);
+
+        juce::MemoryBlock file;
+        ASSERT_TRUE (vst3Presets.getChildFile (juce::String (preset.name) + ".vstpreset").loadFileAsData (file))
+            << vst3Presets.getFullPathName();
+        ASSERT_TRUE (juce::VST3PluginFormat::setStateFromVSTPresetFile (plugin.get(), file));
+
+        for (const auto& spec : ParameterTable::specs())
+        {
+            float value = spec.defaultValue;
+            for (const auto& [id, changed] : preset.changes)
+                if (juce::String (id) == spec.id)
+                    value = changed;
+            const auto expected = spec.kind == ParameterKind::floating
+                                      ? juce::NormalisableRange<float> (spec.minimum, spec.maximum, 0.01f).convertTo0to1 (value)
+                                      : (value - spec.minimum) / (spec.maximum - spec.minimum);
+            EXPECT_NEAR (byName.at (spec.name)->getValue(), expected, 1.0e-4f) << spec.id;
+        }
+    }
     plugin->releaseResources();
 }

@@ -3,6 +3,7 @@
 #include "AtomicFile.h"
 #include "AudioFileHeader.h"
 #include "AudioFileReader.h"
+#include "FactoryPresets.h"
 #include "RegularFile.h"
 #include "ParameterTable.h"
 #include "PartialFiles.h"
@@ -34,6 +35,19 @@ RenderOutcome applyStateAndSettings (VirtualAmplifierProcessor& processor, const
 {
     juce::String restoreProblem;
 
+    // A factory preset is a state block like any saved one, and goes through the same checks.
+    std::optional<juce::MemoryBlock> state;
+    juce::String stateName;
+
+    if (options.preset.isNotEmpty())
+    {
+        const auto* preset = FactoryPresets::find (options.preset);
+        if (preset == nullptr)
+            return failure ("no factory preset is called '" + options.preset + "'");
+        state = FactoryPresets::stateOf (*preset);
+        stateName = "the factory preset '" + options.preset + "'";
+    }
+
     if (options.stateFile)
     {
         const auto& file = *options.stateFile;
@@ -42,12 +56,18 @@ RenderOutcome applyStateAndSettings (VirtualAmplifierProcessor& processor, const
         const auto bytes = RegularFile::read (file, StateBlock::maxBytes + 9);
         if (! bytes.data)
             return failure ("cannot read state '" + file.getFullPathName() + "': " + bytes.whyNot);
-        const auto& data = *bytes.data;
+        state = *bytes.data;
+        stateName = "'" + file.getFullPathName() + "'";
+    }
+
+    if (state)
+    {
+        const auto& data = *state;
         if (const auto why = StateBlock::whyUnreadable (data.getData(), (int) data.getSize()); why.isNotEmpty())
-            return failure ("'" + file.getFullPathName() + "' is not a saved amplifier state: " + why);
+            return failure (stateName + " is not a saved amplifier state: " + why);
         const auto xml = StateBlock::parse (data.getData(), (int) data.getSize());
         if (xml == nullptr || ! xml->hasTagName (processor.parameterState.state.getType()))
-            return failure ("'" + file.getFullPathName() + "' is not a saved amplifier state");
+            return failure (stateName + " is not a saved amplifier state");
         processor.setStateInformation (data.getData(), (int) data.getSize());
         restoreProblem = processor.takeRestoreProblem();
     }
@@ -104,6 +124,14 @@ juce::String listParameters()
         text << spec.id << '\t' << spec.name << '\t' << kindName (spec.kind) << '\t'
              << juce::String (spec.minimum) << '\t' << juce::String (spec.maximum) << '\t'
              << juce::String (spec.defaultValue) << '\n';
+    return text;
+}
+
+juce::String listPresets()
+{
+    juce::String text;
+    for (const auto& preset : FactoryPresets::bank())
+        text << preset.name << '\t' << preset.description << '\n';
     return text;
 }
 

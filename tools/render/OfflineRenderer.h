@@ -21,3 +21,5 @@ RenderOutcome runRenderer (const RenderOptions& options, const std::function<voi
 RenderOutcome applySharedSettings (const RenderOptions& options);
 
 juce::String listParameters();
+// Each factory preset's name and description, tab-separated, one a line, in bank order.
+juce::String listPresets();

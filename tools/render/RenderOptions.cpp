@@ -1,5 +1,6 @@
 #include "RenderOptions.h"
 
+#include "FactoryPresets.h"
 #include "ParameterTable.h"
 
 #include <cstdlib>
@@ -160,17 +161,17 @@ std::optional<juce::StringArray> commandLineArguments (int argc, const char* con
 
 juce::String renderUsage()
 {
-    return "usage: brontal-render IN OUT.wav [--state FILE] [--set ID=VALUE]... [--ir FILE.wav] [--block N] [--no-tail] "
-           "[--keep-latency] [--save-state FILE] | --out-dir DIR IN... [--jobs N] [same options] | --list-params "
-           "| --save-state FILE [--state FILE] [--set ID=VALUE]... | --version";
+    return "usage: brontal-render IN OUT.wav [--state FILE | --preset NAME] [--set ID=VALUE]... [--ir FILE.wav] [--block N] [--no-tail] "
+           "[--keep-latency] [--save-state FILE] | --out-dir DIR IN... [--jobs N] [same options] | --list-params | --list-presets "
+           "| --save-state FILE [--state FILE | --preset NAME] [--set ID=VALUE]... | --version";
 }
 
 juce::String renderHelp()
 {
     return "usage: brontal-render IN OUT.wav [options]\n"
            "       brontal-render --out-dir DIR IN... [--jobs N] [options]\n"
-           "       brontal-render --list-params\n"
-           "       brontal-render --save-state FILE [--state FILE] [--set ID=VALUE]...\n"
+           "       brontal-render --list-params | --list-presets\n"
+           "       brontal-render --save-state FILE [--state FILE | --preset NAME] [--set ID=VALUE]...\n"
            "\n"
            "Runs the amplifier over a recording at the recording's sample rate and writes stereo\n"
            "32-bit float WAV. The latency the amplifier reports to hosts (60 samples) is removed from\n"
@@ -178,6 +179,8 @@ juce::String renderHelp()
            "the output keeps the input's length plus the 3 s tail.\n"
            "\n"
            "  --state FILE       start from a saved state\n"
+           "  --preset NAME      start from a factory preset (see --list-presets; quote a name\n"
+           "                     with spaces)\n"
            "  --set ID=VALUE     set a parameter in its own units (see --list-params); repeatable\n"
            "  --ir FILE.wav      load an impulse response and select \"Custom IR\"\n"
            "  --block N          block size in samples, 1 to 65536 (default 512)\n"
@@ -188,6 +191,7 @@ juce::String renderHelp()
            "  --jobs N           renders at a time with --out-dir (default: one per core; at most\n"
            "                     four per core and one per 128 MB of memory)\n"
            "  --list-params      print each parameter's ID, name, kind, minimum, maximum, default\n"
+           "  --list-presets     print each factory preset's name and description\n"
            "  --version          print the version and exit\n"
            "\n"
            "An output file appears only once its render succeeded, and never replaces an input, the\n"
@@ -322,6 +326,19 @@ ParsedOptions parseRenderArguments (const juce::StringArray& args, const juce::F
         {
             options.mode = RenderOptions::Mode::listParameters;
         }
+        else if (arg == "--list-presets")
+        {
+            options.mode = RenderOptions::Mode::listPresets;
+        }
+        else if (arg == "--preset")
+        {
+            if (! needValue (value))
+                return fail ("--preset needs a preset's name (see --list-presets)");
+            const auto* preset = FactoryPresets::find (value.trim());
+            if (preset == nullptr)
+                return fail ("no factory preset is called '" + value + "' (see --list-presets)");
+            options.preset = preset->name;
+        }
         else if (arg == "--no-tail")
         {
             options.appendTail = false;
@@ -398,8 +415,11 @@ ParsedOptions parseRenderArguments (const juce::StringArray& args, const juce::F
         }
     }
 
-    if (options.mode == RenderOptions::Mode::listParameters)
+    if (options.mode == RenderOptions::Mode::listParameters || options.mode == RenderOptions::Mode::listPresets)
         return { options, {} };
+    // Both are a whole state: one would silently undo the other.
+    if (options.preset.isNotEmpty() && options.stateFile)
+        return fail ("--preset and --state both give the whole state: use one of them");
 
     // Nothing the renderer reads may be written over, however it is named.
     const SharedReads shared (options, stateText, irText);

@@ -9,11 +9,12 @@
 // What the user asked brontal-render to do, parsed from the command line.
 struct RenderOptions
 {
-    enum class Mode { render, batch, listParameters, saveStateOnly };
+    enum class Mode { render, batch, listParameters, listPresets, saveStateOnly };
 
     Mode mode = Mode::render;
     juce::File input, output;
     std::optional<juce::File> stateFile, impulseResponse, saveStateTo;
+    juce::String preset; // --preset: a factory preset's name, as the bank spells it
     std::vector<std::pair<juce::String, float>> settings; // --set ID=VALUE, in order
     int blockSize = 512;
     bool appendTail = true;

@@ -138,6 +138,11 @@ int main (int argc, char* argv[])
         std::fputs (listParameters().toRawUTF8(), stdout);
         return 0;
     }
+    if (options.mode == RenderOptions::Mode::listPresets)
+    {
+        std::fputs (listPresets().toRawUTF8(), stdout);
+        return 0;
+    }
 
     if (options.mode == RenderOptions::Mode::batch)
         return runBatch (options);
