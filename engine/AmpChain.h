@@ -11,8 +11,6 @@
 #include "sag/InputSag.h"
 #include "tonestack/ToneStack.h"
 
-#include <vector>
-
 // The whole rig in signal order. Knows nothing of hosts or parameters: it takes each stage's
 // settings in physical units and processes blocks of at most the prepared size and channels.
 class AmpChain
@@ -55,11 +53,12 @@ public:
 private:
     // The steps of process() that run a stage on the whole block under their own names.
     void processPedals (juce::dsp::AudioBlock<float> block) noexcept;
-    void inputLimiter (juce::dsp::AudioBlock<float> block) noexcept;
+    // Gate, sag and limiter, frame by frame in one loop: each frame passes all three before the
+    // next, as if each had run on the whole block in turn.
+    void inputStages (juce::dsp::AudioBlock<float> block) noexcept;
 
     Pedalboard pedals;
     NoiseGate gate;
-    std::vector<float> gateEnvelopeBySample; // the gate's envelope after each sample, for the sag
     InputSag sag;
     InputLimiter limiter;
     Preamp preamp;

@@ -44,7 +44,6 @@ void Cabinet::designVoicing (VoicingFilters& filters, int choice, double sampleR
 {
     const auto& row = CabinetVoicings::table[(size_t) juce::jlimit (0, CabinetVoicings::numBuiltIn - 1, choice)];
 
-    filters.highPass.setType (juce::dsp::StateVariableTPTFilterType::highpass);
     filters.highPass.setCutoffFrequency (row.highPassHz);
 
     // Coefficients are written in place: no allocation on the audio thread.
@@ -56,10 +55,7 @@ void Cabinet::designVoicing (VoicingFilters& filters, int choice, double sampleR
     }
 
     for (auto* lowPass : { &filters.lowPass1, &filters.lowPass2 })
-    {
-        lowPass->setType (juce::dsp::StateVariableTPTFilterType::lowpass);
         lowPass->setCutoffFrequency (row.lowPassHz);
-    }
 }
 
 void Cabinet::loadImpulseResponse (juce::AudioBuffer<float>&& samples, double responseRate)

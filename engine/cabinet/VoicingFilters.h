@@ -7,10 +7,13 @@
 // The built-in cabinet voicing: high-pass, four peaking filters, two equal low-passes, in
 // series. The same arithmetic as a juce::dsp::ProcessorChain of StateVariableTPTFilter and
 // IIR::Filter (order 2) elements, as one loop over the block with both channels in the lanes.
+// The filters' types are fixed (a high-pass, then low-passes) and the loop is built for them.
 class VoicingFilters
 {
 public:
     static constexpr size_t maxChannels = 2;
+
+    VoicingFilters() noexcept;
 
     StereoFilters::TptFilter highPass;
     std::array<StereoFilters::Biquad, 4> peaks;
@@ -45,4 +48,8 @@ public:
 
     // In place on the first two channels; a mono block leaves the right channel's states alone.
     void process (juce::dsp::AudioBlock<float> block) noexcept;
+
+private:
+    // States snapped to zero; after a mono block the right lanes as they were `before`.
+    void endBlock (const VoicingFilters& before, bool mono) noexcept;
 };

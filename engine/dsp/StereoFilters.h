@@ -27,6 +27,21 @@ namespace StereoFilters
             right[i] = v[1];
     }
 
+    // The same for a loop built for one case: without the test of `right` on every sample.
+    template <bool stereo>
+    inline Vec gather (const float* left, const float* right, int i) noexcept
+    {
+        return Vec { left[i], stereo ? right[i] : 0.0f, 0.0f, 0.0f };
+    }
+
+    template <bool stereo>
+    inline void scatter (Vec v, float* left, float* right, int i) noexcept
+    {
+        left[i] = v[0];
+        if constexpr (stereo)
+            right[i] = v[1];
+    }
+
     // The framework's snap-to-zero of filter states: values within +-1e-8 become 0.
     inline Vec snapToZero (Vec v) noexcept
     {

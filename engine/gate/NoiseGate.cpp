@@ -24,6 +24,8 @@ void NoiseGate::setParameters (const Params& newParams) noexcept
 void NoiseGate::process (juce::dsp::AudioBlock<float> block, float* envelopeOut) noexcept
 {
     const auto numChannels = block.getNumChannels();
+    // On a copy: stores to the samples could otherwise alias the state.
+    auto gate = *this;
 
     for (size_t i = 0; i < block.getNumSamples(); ++i)
     {
@@ -31,20 +33,12 @@ void NoiseGate::process (juce::dsp::AudioBlock<float> block, float* envelopeOut)
         for (size_t ch = 0; ch < numChannels; ++ch)
             peak = juce::jmax (peak, std::abs (block.getChannelPointer (ch)[i]));
 
-        // Written as a blend rather than "+= (peak - env) * c": with denormals flushed, the
-        // step of the latter underflows to zero near 1e-35 and the envelope never reaches 0,
-        // which would keep a -100 dB gate open on digital silence for ever.
-        const float envelopeCoefficient = peak > gateEnvelope ? attack : release;
-        gateEnvelope = gateEnvelope * (1.0f - envelopeCoefficient) + peak * envelopeCoefficient;
-
-        const float target = gateEnvelope > threshold ? 1.0f : 0.0f;
-        const float gainCoefficient = target > gateGain ? attack : release;
-        gateGain = gateGain * (1.0f - gainCoefficient) + target * gainCoefficient;
-
+        const float gain = gate.nextGain (peak);
         for (size_t ch = 0; ch < numChannels; ++ch)
-            block.getChannelPointer (ch)[i] *= gateGain;
+            block.getChannelPointer (ch)[i] *= gain;
 
         if (envelopeOut != nullptr)
-            envelopeOut[i] = gateEnvelope;
+            envelopeOut[i] = gate.gateEnvelope;
     }
+    *this = gate;
 }

@@ -27,9 +27,15 @@ void InputLimiter::setParameters (const Params& newParams) noexcept
     kneeWidth = juce::jmax (1.0e-6f, ceiling - kneeStart);
 }
 
+float InputLimiter::softClip (float magnitude) const noexcept
+{
+    return ceiling + clipHeadroom * ceiling * std::tanh (clipSteepness * (magnitude - ceiling) / juce::jmax (1.0e-6f, ceiling));
+}
+
 void InputLimiter::process (juce::dsp::AudioBlock<float> block) noexcept
 {
     const auto numChannels = block.getNumChannels();
+    auto limiter = *this;
 
     for (size_t i = 0; i < block.getNumSamples(); ++i)
     {
@@ -37,43 +43,12 @@ void InputLimiter::process (juce::dsp::AudioBlock<float> block) noexcept
         for (size_t ch = 0; ch < numChannels; ++ch)
             peak = juce::jmax (peak, std::abs (block.getChannelPointer (ch)[i]));
 
-        float c;
-        if (peak > limiterEnvelope)                        c = attack;
-        else if (fastReleaseBelow * limiterEnvelope > peak) c = fastRelease;
-        else                                         c = slowRelease;
-        limiterEnvelope += (peak - limiterEnvelope) * c;
-
-        float target = 1.0f;
-        const float e = limiterEnvelope;
-        if (e > kneeStart)
-        {
-            float wanted = ceiling;
-            if (e < ceiling)
-            {
-                const float u = (e - kneeStart) / kneeWidth;
-                wanted = u * u * (ceiling - e) + e;
-            }
-            target = wanted / juce::jmax (1.0e-6f, e);
-        }
-
-        limiterGain += (target - limiterGain) * (limiterGain > target ? gainFall : gainRise);
-
+        const float gain = limiter.nextGain (peak);
         for (size_t ch = 0; ch < numChannels; ++ch)
         {
             float& sample = block.getChannelPointer (ch)[i];
-            const float y = sample * limiterGain;
-            const float magnitude = std::abs (y);
-
-            if (magnitude > ceiling)
-            {
-                const float soft = ceiling + clipHeadroom * ceiling
-                                   * std::tanh (clipSteepness * (magnitude - ceiling) / juce::jmax (1.0e-6f, ceiling));
-                sample = std::copysign (soft, y);
-            }
-            else
-            {
-                sample = y;
-            }
+            sample = limiter.clip (sample * gain);
         }
     }
+    *this = limiter;
 }

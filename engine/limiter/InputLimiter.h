@@ -30,7 +30,46 @@ public:
 
     float getCeiling() const noexcept { return ceiling; }
 
+    // One frame whose largest magnitude over the channels is `peak`: the gain every channel of
+    // it takes before clip().
+    forcedinline float nextGain (float peak) noexcept
+    {
+        float c;
+        if (peak > limiterEnvelope)                         c = attack;
+        else if (fastReleaseBelow * limiterEnvelope > peak) c = fastRelease;
+        else                                                c = slowRelease;
+        limiterEnvelope += (peak - limiterEnvelope) * c;
+
+        float target = 1.0f;
+        const float e = limiterEnvelope;
+        if (e > kneeStart)
+        {
+            float wanted = ceiling;
+            if (e < ceiling)
+            {
+                const float u = (e - kneeStart) / kneeWidth;
+                wanted = u * u * (ceiling - e) + e;
+            }
+            target = wanted / juce::jmax (1.0e-6f, e);
+        }
+
+        limiterGain += (target - limiterGain) * (limiterGain > target ? gainFall : gainRise);
+        return limiterGain;
+    }
+
+    // A sample after the gain: the soft clip above the ceiling.
+    forcedinline float clip (float y) const noexcept
+    {
+        const float magnitude = std::abs (y);
+        if (! (magnitude > ceiling))
+            return y;
+        return std::copysign (softClip (magnitude), y);
+    }
+
 private:
+    // Out of line: the clip is rare, and keeps the per-frame loop free of the call.
+    float softClip (float magnitude) const noexcept;
+
     float ceiling = 1.0f, kneeStart = 0.5f, kneeWidth = 0.5f;
     float attack = 0.0f, fastRelease = 0.0f, slowRelease = 0.0f, gainFall = 0.0f, gainRise = 0.0f;
     float limiterEnvelope = 0.0f, limiterGain = 1.0f;

@@ -11,16 +11,13 @@ void InputSag::prepare (const juce::dsp::ProcessSpec& spec) noexcept
 void InputSag::process (juce::dsp::AudioBlock<float> block, const float* gateEnvelope) noexcept
 {
     const auto numChannels = block.getNumChannels();
+    auto sag = *this;
 
     for (size_t i = 0; i < block.getNumSamples(); ++i)
     {
-        if (gateEnvelope[i] > followAbove)
-            inputSagEnvelope += (gateEnvelope[i] - inputSagEnvelope) * attack;
-        else
-            inputSagEnvelope += (0.0f - inputSagEnvelope) * release;
-
-        const float gain = getGain();
+        const float gain = sag.nextGain (gateEnvelope[i]);
         for (size_t ch = 0; ch < numChannels; ++ch)
             block.getChannelPointer (ch)[i] *= gain;
     }
+    *this = sag;
 }

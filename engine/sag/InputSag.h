@@ -20,6 +20,16 @@ public:
     // `gateEnvelope` holds the noise gate's envelope after each sample of this block.
     void process (juce::dsp::AudioBlock<float> block, const float* gateEnvelope) noexcept;
 
+    // One frame, after the gate's envelope reached `gateEnvelope`: the gain of the frame.
+    forcedinline float nextGain (float gateEnvelope) noexcept
+    {
+        if (gateEnvelope > followAbove)
+            inputSagEnvelope += (gateEnvelope - inputSagEnvelope) * attack;
+        else
+            inputSagEnvelope += (0.0f - inputSagEnvelope) * release;
+        return getGain();
+    }
+
     float getEnvelope() const noexcept { return inputSagEnvelope; }
     float getGain() const noexcept { return 1.0f - juce::jmin (maximumDrop, depth * inputSagEnvelope); }
 
