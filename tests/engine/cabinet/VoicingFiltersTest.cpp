@@ -1,33 +1,10 @@
 // The cabinet's voicing filters against the framework's chain: the difference must stay 100 dB
 // below the signal.
 #include "FrameworkEquivalence.h"
+#include "FrameworkStages.h"
 
 using namespace stage_testing;
-
-namespace
-{
-using PeakFilter = juce::dsp::ProcessorDuplicator<juce::dsp::IIR::Filter<float>, juce::dsp::IIR::Coefficients<float>>;
-using ReferenceCabinet = juce::dsp::ProcessorChain<Svf, PeakFilter, PeakFilter, PeakFilter, PeakFilter, Svf, Svf>;
-
-std::array<float, 6> peakCoefficients (double rate, const CabinetVoicing::Peak& p)
-{
-    return juce::dsp::IIR::ArrayCoefficients<float>::makePeakFilter (rate, p.frequency, p.q,
-                                                                      std::pow (10.0f, p.gainDb / 20.0f));
-}
-
-void voice (ReferenceCabinet& c, const CabinetVoicing& v, double rate)
-{
-    c.get<0>().setType (juce::dsp::StateVariableTPTFilterType::highpass);
-    c.get<0>().setCutoffFrequency (v.highPassHz);
-    *c.get<1>().state = peakCoefficients (rate, v.peaks[0]);
-    *c.get<2>().state = peakCoefficients (rate, v.peaks[1]);
-    *c.get<3>().state = peakCoefficients (rate, v.peaks[2]);
-    *c.get<4>().state = peakCoefficients (rate, v.peaks[3]);
-    c.get<5>().setCutoffFrequency (v.lowPassHz);
-    c.get<6>().setCutoffFrequency (v.lowPassHz);
-}
-
-} // namespace
+using namespace framework_stages;
 
 TEST (StageEquivalence, CabinetVoicingMatchesTheFrameworkChain)
 {
