@@ -18,8 +18,8 @@
 #include "cabinet/PartitionedConvolver.h"
 #include "cabinet/VoicingFilters.h"
 #include "cabinet/Cabinet.h"
+#include "dsp/Decibels.h"
 #include "dsp/InstructionSets.h"
-#include "dsp/LinearSmoother.h"
 #include "preamp/HalfBandOversampler.h"
 #include "preamp/PreampChain.h"
 #include "reverb/StereoReverb.h"
@@ -222,16 +222,6 @@ const std::vector<Stage>& stages()
                                               f.processSamples (b.getChannelPointer (ch), (int) b.getNumSamples());
                                   } };
           } },
-        { "compressor (pedals/compressor)", "dsp::Compressor",
-          [] (const Setting& s) { return s.params.pedals.compressorOn; },
-          [] (const Setting& s, const juce::File&)
-          {
-              auto ours = prepared<CompressorPedal> (s.spec);
-              auto framework = prepared<framework_stages::FrameworkCompressor> (s.spec);
-              ours->setParameters (s.params.pedals.compressor);
-              framework->setParameters (s.params.pedals.compressor);
-              return Contenders { [ours] (Block b) { ours->process (b); }, [framework] (Block b) { framework->process (b); } };
-          } },
         { "chorus (pedals/chorus)", "dsp::Chorus",
           [] (const Setting& s) { return s.params.pedals.chorusOn; },
           [] (const Setting& s, const juce::File&)
@@ -251,40 +241,6 @@ const std::vector<Stage>& stages()
               ours->setParameters (s.params.pedals.delay);
               framework->setParameters (s.params.pedals.delay);
               return Contenders { [ours] (Block b) { ours->process (b); }, [framework] (Block b) { framework->process (b); } };
-          } },
-        { "smoother (dsp/LinearSmoother), the chorus's six", "SmoothedValue<float, Linear>",
-          [] (const Setting& s) { return s.params.pedals.chorusOn; },
-          [] (const Setting& s, const juce::File&)
-          {
-              // As the chorus uses them: six ramps, each written out for the block, knobs still.
-              constexpr int count = 6;
-              struct Ours { std::array<LinearSmoother, count> smoothers; std::vector<float> out; };
-              struct Framework { std::array<juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear>, count> smoothers;
-                                 std::vector<float> out; };
-              auto ours = std::make_shared<Ours>();
-              auto framework = std::make_shared<Framework>();
-              ours->out.resize (s.spec.maximumBlockSize);
-              framework->out.resize (s.spec.maximumBlockSize);
-              for (int i = 0; i < count; ++i)
-              {
-                  ours->smoothers[(size_t) i].reset (s.spec.sampleRate, 0.05);
-                  ours->smoothers[(size_t) i].setCurrentAndTargetValue (0.1f * (float) i);
-                  framework->smoothers[(size_t) i].reset (s.spec.sampleRate, 0.05);
-                  framework->smoothers[(size_t) i].setCurrentAndTargetValue (0.1f * (float) i);
-              }
-              return Contenders { [ours] (Block b)
-                                  {
-                                      for (auto& smoother : ours->smoothers)
-                                          smoother.fill (ours->out.data(), (int) b.getNumSamples());
-                                      b.getChannelPointer (0)[0] += ours->out[0];
-                                  },
-                                  [framework] (Block b)
-                                  {
-                                      for (auto& smoother : framework->smoothers)
-                                          for (size_t i = 0; i < b.getNumSamples(); ++i)
-                                              framework->out[i] = smoother.getNextValue();
-                                      b.getChannelPointer (0)[0] += framework->out[0];
-                                  } };
           } },
     };
     return list;

@@ -4,11 +4,8 @@
 // does: the tests compare the engine's stages against them and the benchmarks time them in
 // their place. Each has the interface of the stage it stands for.
 #include "cabinet/CabinetVoicings.h"
-#include "dsp/BlockGain.h"
-#include "dsp/Decibels.h"
 #include "dsp/Waveshapers.h"
 #include "pedals/chorus/ChorusPedal.h"
-#include "pedals/compressor/CompressorPedal.h"
 #include "pedals/delay/DelayPedal.h"
 #include "preamp/Preamp.h"
 
@@ -36,38 +33,6 @@ struct FrameworkChorus
 
     ChorusPedal::Params params;
     juce::dsp::Chorus<float> chorus;
-};
-
-struct FrameworkCompressor
-{
-    void prepare (const juce::dsp::ProcessSpec& spec)
-    {
-        compressor.prepare (spec);
-        compressor.setAttack (10.0f);
-        compressor.setRelease (100.0f);
-    }
-
-    void reset() { compressor.reset(); }
-    void setParameters (const CompressorPedal::Params& p) { params = p; }
-
-    void process (juce::dsp::AudioBlock<float> block)
-    {
-        compressor.setThreshold (params.thresholdDb);
-        compressor.setRatio (params.ratio);
-        compressor.setAttack (params.attackMs);
-        compressor.setRelease (params.releaseMs);
-
-        for (size_t ch = 0; ch < block.getNumChannels(); ++ch)
-        {
-            float* x = block.getChannelPointer (ch);
-            for (size_t i = 0; i < block.getNumSamples(); ++i)
-                x[i] = compressor.processSample ((int) ch, x[i]);
-        }
-        applyBlockGain (block, Decibels::toGain (params.makeUpDb));
-    }
-
-    CompressorPedal::Params params;
-    juce::dsp::Compressor<float> compressor;
 };
 
 struct FrameworkDelay

@@ -10,6 +10,14 @@ using Ramps = ChorusPedal::Ramps;
 
 using Lanes = StereoDelayLine::Lanes;
 
+// The next `numValues` values of a ramp, written out for the block.
+template <typename Smoother>
+void fill (Smoother& smoother, float* out, int numValues) noexcept
+{
+    for (int i = 0; i < numValues; ++i)
+        out[i] = smoother.getNextValue();
+}
+
 // Feedback in, the swept tap out, then the mix: the framework's order, both channels at once.
 template <Lanes lanes>
 inline void runLine (StereoDelayLine::Cursor& line, Vec& lastOutput, const Ramps& r,
@@ -109,7 +117,7 @@ void ChorusPedal::computeDelays (int numSamples) noexcept
 {
     // The LFO: a float phase stepped by the (ramped) rate, read through sin from -pi.
     float* delay = ramps.delay.data();
-    lfoFrequency.fill (delay, numSamples);
+    fill (lfoFrequency, delay, numSamples);
 
     const float twoPi = juce::MathConstants<float>::twoPi, pi = juce::MathConstants<float>::pi;
     const float baseIncrement = twoPi / lfoSampleRate;
@@ -126,7 +134,7 @@ void ChorusPedal::computeDelays (int numSamples) noexcept
 
     // Swept around the centre, never under 1 ms, in samples.
     float* depthRamp = ramps.dry.data(); // free until the mix ramps are filled
-    lfoDepth.fill (depthRamp, numSamples);
+    fill (lfoDepth, depthRamp, numSamples);
     for (int i = 0; i < numSamples; ++i)
     {
         const float ms = juce::jmax (1.0f, sweepMs * (delay[i] * depthRamp[i]) + centreDelayMs);
@@ -142,14 +150,14 @@ void ChorusPedal::process (juce::dsp::AudioBlock<float> block) noexcept
     forEachStereoChunk (block, (int) ramps.delay.size(), [this] (float* left, float* right, int n)
     {
         computeDelays (n);
-        dryGain.fill (ramps.dry.data(), n);
-        wetGain.fill (ramps.wet.data(), n);
-        feedbackGain[0].fill (ramps.feedback[0].data(), n);
+        fill (dryGain, ramps.dry.data(), n);
+        fill (wetGain, ramps.wet.data(), n);
+        fill (feedbackGain[0], ramps.feedback[0].data(), n);
 
         auto cursor = line.cursor();
         if (right != nullptr)
         {
-            feedbackGain[1].fill (ramps.feedback[1].data(), n);
+            fill (feedbackGain[1], ramps.feedback[1].data(), n);
             KernelVersions::run<runStereo> (cursor, lastOutput, ramps, left, right, n);
         }
         else

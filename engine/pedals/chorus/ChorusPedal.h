@@ -1,6 +1,5 @@
 #pragma once
 
-#include "../../dsp/LinearSmoother.h"
 #include "../../dsp/StereoDelayLine.h"
 
 #include <juce_dsp/juce_dsp.h>
@@ -56,8 +55,9 @@ private:
     double sampleRate = 44100.0;
     float lfoSampleRate = 48000.0f; // the LFO counts in float
     float lfoPhase = 0.0f;
-    LinearSmoother lfoFrequency { 440.0f }, lfoDepth, dryGain, wetGain;
-    std::array<LinearSmoother, 2> feedbackGain;
+    using Smoother = juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear>;
+    Smoother lfoFrequency { 440.0f }, lfoDepth, dryGain, wetGain;
+    std::array<Smoother, 2> feedbackGain;
 
     StereoDelayLine line;
     SimdMath::Vec lastOutput {};
