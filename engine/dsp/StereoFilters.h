@@ -145,6 +145,13 @@ namespace StereoFilters
         }
 
         void snapToZero() noexcept { v1 = StereoFilters::snapToZero (v1); v2 = StereoFilters::snapToZero (v2); }
+
+        // For kernels that run several filters in the lanes of one vector: b0, b1, b2, a1, a2.
+        std::array<float, 5> getCoefficients() const noexcept { return { b0, b1, b2, a1, a2 }; }
+        Vec getState1() const noexcept { return v1; }
+        Vec getState2() const noexcept { return v2; }
+        void setStates (Vec newV1, Vec newV2) noexcept { v1 = newV1; v2 = newV2; }
+
         void keepRightState (const Biquad& before) noexcept { v1[1] = before.v1[1]; v2[1] = before.v2[1]; }
 
     private:

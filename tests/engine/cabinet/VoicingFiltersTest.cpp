@@ -44,3 +44,67 @@ TEST (StageEquivalence, CabinetVoicingMatchesTheFrameworkChain)
                         << "rate " << rate << ", block " << blockSize << ", signal " << (int) kind << ", row " << row;
                 }
 }
+
+TEST (VoicingFilters, GiveTheSamplesOfTheirFiltersRunOneAfterAnother)
+{
+    // The block loop runs the filters staggered, several in one vector: every sample must still
+    // be the one the seven filters give one after another, at every block size (shorter than
+    // the stagger too) and for mono blocks, whose right lanes stay as they were.
+    struct Series
+    {
+        VoicingFilters f;
+
+        void process (juce::AudioBuffer<float>& b, int start, int n, int channels)
+        {
+            using Type = juce::dsp::StateVariableTPTFilterType;
+            const auto before = f;
+            for (int i = start; i < start + n; ++i)
+            {
+                auto v = StereoFilters::Vec { b.getSample (0, i), channels > 1 ? b.getSample (1, i) : 0.0f, 0.0f, 0.0f };
+                v = f.highPass.processSampleAs<Type::highpass> (v);
+                for (auto& peak : f.peaks)
+                    v = peak.processSample (v);
+                v = f.lowPass1.processSampleAs<Type::lowpass> (v);
+                v = f.lowPass2.processSampleAs<Type::lowpass> (v);
+                b.setSample (0, i, v[0]);
+                if (channels > 1)
+                    b.setSample (1, i, v[1]);
+            }
+            StereoFilters::endBlock (f.highPass, before.highPass, channels == 1);
+            for (size_t p = 0; p < f.peaks.size(); ++p)
+                StereoFilters::endBlock (f.peaks[p], before.peaks[p], channels == 1);
+            StereoFilters::endBlock (f.lowPass1, before.lowPass1, channels == 1);
+            StereoFilters::endBlock (f.lowPass2, before.lowPass2, channels == 1);
+        }
+    };
+
+    const double rate = 48000.0;
+    const int length = 2400;
+    for (int blockSize : { 1, 2, 5, 6, 7, 8, 13, 64, 512 })
+        for (auto kind : { Signal::plucks, Signal::noise })
+        {
+            const auto input = makeSignal (kind, 2, length, rate, 1.0f);
+            auto expected = input, actual = input;
+            Series series;
+            series.f.prepare (rate);
+            Cabinet::designVoicing (series.f, 3, rate);
+            VoicingFilters ours;
+            ours.prepare (rate);
+            Cabinet::designVoicing (ours, 3, rate);
+
+            int blockIndex = 0;
+            for (int start = 0; start < length; start += blockSize, ++blockIndex)
+            {
+                const int n = juce::jmin (blockSize, length - start);
+                const int channels = blockIndex % 5 == 2 ? 1 : 2;
+                series.process (expected, start, n, channels);
+                juce::dsp::AudioBlock<float> a (actual);
+                ours.process (a.getSubBlock ((size_t) start, (size_t) n).getSubsetChannelBlock (0, (size_t) channels));
+            }
+
+            for (int ch = 0; ch < 2; ++ch)
+                for (int i = 0; i < length; ++i)
+                    ASSERT_EQ (expected.getSample (ch, i), actual.getSample (ch, i))
+                        << "block " << blockSize << ", signal " << (int) kind << ", channel " << ch << ", sample " << i;
+        }
+}
