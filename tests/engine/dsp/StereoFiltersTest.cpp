@@ -115,3 +115,58 @@ TEST (StageEquivalence, BiquadSeriesMatchesTheFrameworkBiquads)
                     << "equaliser, rate " << rate << ", block " << blockSize << ", signal " << (int) kind;
             }
 }
+
+TEST (StereoFilters, BiquadSeriesGivesTheSamplesOfItsBiquadsRunOneAfterAnother)
+{
+    // The block loop runs the biquads staggered, two to a vector: every sample must still be
+    // the one they give one after another, at block sizes shorter than the stagger too, and a
+    // mono block leaves the right lanes as they were.
+    const double rate = 48000.0;
+    const int length = 2400;
+    std::array<StereoFilters::Biquad, 10> bank;
+    for (size_t b = 0; b < bank.size(); ++b)
+        bank[b].setCoefficients (juce::IIRCoefficients::makePeakFilter (rate, 40.0 * std::pow (2.0, (double) b), 1.5,
+                                                                        b % 2 == 0 ? 2.5f : 0.5f));
+
+    auto check = [&] (auto series, int blockSize, Signal kind)
+    {
+        auto ours = series;
+        const auto input = makeSignal (kind, 2, length, rate, 1.0f);
+        auto expected = input, actual = input;
+
+        int blockIndex = 0;
+        for (int start = 0; start < length; start += blockSize, ++blockIndex)
+        {
+            const int n = juce::jmin (blockSize, length - start);
+            const bool mono = blockIndex % 5 == 2;
+            const auto before = series;
+            for (int i = start; i < start + n; ++i)
+            {
+                auto v = StereoFilters::Vec { expected.getSample (0, i), mono ? 0.0f : expected.getSample (1, i), 0.0f, 0.0f };
+                for (auto& f : series)
+                    v = f.processSample (v);
+                expected.setSample (0, i, v[0]);
+                if (! mono)
+                    expected.setSample (1, i, v[1]);
+            }
+            for (size_t f = 0; f < series.size(); ++f)
+                StereoFilters::endBlock (series[f], before[f], mono);
+
+            StereoFilters::processSeries (ours, actual.getWritePointer (0, start), mono ? nullptr : actual.getWritePointer (1, start), n);
+        }
+
+        for (int ch = 0; ch < 2; ++ch)
+            for (int i = 0; i < length; ++i)
+                ASSERT_EQ (expected.getSample (ch, i), actual.getSample (ch, i))
+                    << series.size() << " biquads, block " << blockSize << ", channel " << ch << ", sample " << i;
+    };
+
+    for (int blockSize : { 1, 2, 3, 4, 9, 10, 11, 64, 512 })
+        for (auto kind : { Signal::plucks, Signal::noise })
+        {
+            std::array<StereoFilters::Biquad, 4> toneStack;
+            std::copy (bank.begin(), bank.begin() + 4, toneStack.begin());
+            check (toneStack, blockSize, kind);
+            check (bank, blockSize, kind);
+        }
+}
