@@ -1,7 +1,7 @@
 // What each of the engine's own versions of a framework class buys in the whole chain.
 //
 //   brontal-framework-bench [--input guitar.flac] [--seconds 4] [--configs default,clean,...]
-//                           [--rates 48000,96000] [--blocks 128,32] [--repeat 3]
+//                           [--rates 44100,48000,96000] [--blocks 32,64,128,512] [--repeat 3]
 //
 // The engine has no way to swap one of its stages for the framework's class, so for every
 // configuration of brontal-bench's table (bench/ProcessorRun.h) this times, in one run: the
@@ -285,7 +285,7 @@ int main (int argc, char** argv)
     juce::ScopedNoDenormals noDenormals;
 
     BenchOptions::Options options { { "--input", "" }, { "--seconds", "4" }, { "--configs", "" },
-                                    { "--rates", "48000,96000" }, { "--blocks", "128,32" }, { "--repeat", "3" } };
+                                    { "--rates", "44100,48000,96000" }, { "--blocks", "32,64,128,512" }, { "--repeat", "3" } };
     if (! BenchOptions::parse (argc, argv, options))
         return 2;
 
