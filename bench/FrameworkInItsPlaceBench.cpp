@@ -232,6 +232,16 @@ const std::vector<Stage>& stages()
               framework->setParameters (s.params.pedals.chorus);
               return Contenders { [ours] (Block b) { ours->process (b); }, [framework] (Block b) { framework->process (b); } };
           } },
+        { "delay (pedals/delay)", "two dsp::DelayLine",
+          [] (const Setting& s) { return s.params.pedals.delayOn; },
+          [] (const Setting& s, const juce::File&)
+          {
+              auto ours = prepared<DelayPedal> (s.spec);
+              auto framework = prepared<framework_stages::FrameworkDelay> (s.spec);
+              ours->setParameters (s.params.pedals.delay);
+              framework->setParameters (s.params.pedals.delay);
+              return Contenders { [ours] (Block b) { ours->process (b); }, [framework] (Block b) { framework->process (b); } };
+          } },
     };
     return list;
 }

@@ -6,6 +6,7 @@
 #include "cabinet/CabinetVoicings.h"
 #include "dsp/Waveshapers.h"
 #include "pedals/chorus/ChorusPedal.h"
+#include "pedals/delay/DelayPedal.h"
 #include "preamp/Preamp.h"
 
 #include <juce_dsp/juce_dsp.h>
@@ -32,6 +33,64 @@ struct FrameworkChorus
 
     ChorusPedal::Params params;
     juce::dsp::Chorus<float> chorus;
+};
+
+struct FrameworkDelay
+{
+    void prepare (const juce::dsp::ProcessSpec& spec)
+    {
+        sampleRate = spec.sampleRate;
+        auto monoSpec = spec;
+        monoSpec.numChannels = 1;
+        for (auto* line : { &left, &right })
+        {
+            line->setMaximumDelayInSamples ((int) std::ceil (spec.sampleRate));
+            line->prepare (monoSpec);
+            line->reset();
+        }
+    }
+
+    void reset() { left.reset(); right.reset(); }
+    void setParameters (const DelayPedal::Params& p) { params = p; }
+
+    void process (juce::dsp::AudioBlock<float> block)
+    {
+        const float feedback = params.feedback, wet = params.mix, dry = 1.0f - params.mix;
+        const auto delaySamples = (float) (params.timeMs * 0.001 * sampleRate);
+        left.setDelay (delaySamples);
+        right.setDelay (delaySamples);
+
+        if (block.getNumSamples() == 0 || block.getNumChannels() == 0)
+            return;
+
+        float* l = block.getChannelPointer (0);
+        if (block.getNumChannels() >= 2)
+        {
+            float* r = block.getChannelPointer (1);
+            for (size_t i = 0; i < block.getNumSamples(); ++i)
+            {
+                const float yL = left.popSample (0);
+                const float yR = right.popSample (0);
+                left.pushSample (0, l[i] + feedback * yL);
+                right.pushSample (0, r[i] + feedback * yR);
+                l[i] = wet * yL + dry * l[i];
+                r[i] = wet * yR + dry * r[i];
+            }
+        }
+        else
+        {
+            for (size_t i = 0; i < block.getNumSamples(); ++i)
+            {
+                const float y = left.popSample (0);
+                left.pushSample (0, l[i] + feedback * y);
+                l[i] = wet * y + dry * l[i];
+            }
+        }
+    }
+
+    DelayPedal::Params params;
+    double sampleRate = 44100.0;
+    juce::dsp::DelayLine<float> left { 192000 }, right { 192000 };
 };
 
 // The cabinet voicing as a chain of the framework's filters.

@@ -1,10 +1,13 @@
 #pragma once
 
+#include "../../dsp/StereoDelayLine.h"
+
 #include <juce_dsp/juce_dsp.h>
 
-// Two feedback-comb delay lines, one per channel (no ping-pong, no filtering in the loop): the
-// framework's delay lines, one pop and one push per sample. Only the first two channels of a
-// block are processed; a mono block leaves the right line as it was.
+// Two feedback-comb delay lines, one per channel (no ping-pong, no filtering in the loop).
+// Both channels run side by side in one loop; the samples are those of two
+// juce::dsp::DelayLine<float> driven with one pop and one push per sample. Only the first two
+// channels of a block are processed; a mono block leaves the right line as it was.
 class DelayPedal
 {
 public:
@@ -17,14 +20,16 @@ public:
 
     static constexpr double longestTimeSeconds = 1.0;
 
+    // The channel each lane of the line echoes: delayLineLeft is lane 0, delayLineRight lane 1.
+    static constexpr size_t delayLineLeft = 0, delayLineRight = 1;
+
     void prepare (const juce::dsp::ProcessSpec& spec);
-    void reset() noexcept;
+    void reset() noexcept { delayLines.reset(); }
     void setParameters (const Params& newParams) noexcept { params = newParams; }
     void process (juce::dsp::AudioBlock<float> block) noexcept;
 
 private:
     Params params;
     double preparedSampleRate = 44100.0; // turns the time into samples
-    bool prepared = false;               // the lines hold no samples before that
-    juce::dsp::DelayLine<float> left, right;
+    StereoDelayLine delayLines; // delayLineLeft and delayLineRight, interleaved
 };

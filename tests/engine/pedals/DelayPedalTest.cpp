@@ -1,9 +1,12 @@
-// The delay pedal: its times and repeats worked out by hand.
+// The delay pedal: its times and repeats worked out by hand, and against the framework's delay
+// lines, bit for bit.
+#include "FrameworkStages.h"
 #include "PedalTestSupport.h"
 
 using namespace stage_testing;
 using namespace pedal_testing;
 using P = ParamIndex;
+using framework_stages::FrameworkDelay;
 
 namespace
 {
@@ -46,4 +49,10 @@ TEST (Pedals, DelayTimesAndRepeats)
     processInBlocks (delay, mono, 4800);
     EXPECT_NEAR (mono.getSample (0, 2400), 1.0f, 1.0e-6f);
     EXPECT_EQ (mono.getSample (0, 0), 0.0f);
+}
+
+TEST (PedalVectorEquivalence, DelayMatchesTheFrameworkDelayLines)
+{
+    // Long enough for the longest echo to come round several times.
+    expectIdenticalEverywhere<FrameworkDelay, DelayPedal> (delaySettings, 1.5);
 }
