@@ -303,6 +303,101 @@ TEST_P (InstructionSetEquivalence, ConvolutionKernelsGiveTheBaselineSamples)
     }
 }
 
+// How each build of the convolver's kernels rounds, term by term: every product rounded on its
+// own and added in tap (partition) order; where the build fuses multiply-adds (avx512) they
+// fuse, except in direct's outputs past the last whole 16, whose first 8 * (taps / 8) products
+// are rounded first. Each width and each remainder of outputs or bins must keep to it.
+namespace rounding
+{
+float product (float a, float b)
+{
+    const volatile float p = a * b; // rounded here, whatever the compiler contracts
+    return p;
+}
+
+float direct (const float* h, int taps, const float* x, int i, int n, bool fuses)
+{
+    const int roundedTaps = ! fuses ? taps : i >= n / 16 * 16 ? taps / 8 * 8 : 0;
+    float sum = 0.0f;
+    for (int k = 0; k < taps; ++k)
+        sum = k < roundedTaps ? sum + product (h[k], x[i - k]) : std::fma (h[k], x[i - k], sum);
+    return sum;
+}
+
+void multiplyAdd (float& re, float& im, float xr, float xi, float hr, float hi, bool fuses)
+{
+    if (fuses)
+    {
+        re = std::fma (-xi, hi, std::fma (xr, hr, re));
+        im = std::fma (xi, hr, std::fma (xr, hi, im));
+    }
+    else
+    {
+        re = (re + product (xr, hr)) - product (xi, hi);
+        im = (im + product (xr, hi)) + product (xi, hr);
+    }
+}
+} // namespace rounding
+
+TEST (ConvolutionKernels, EveryBuildSumsItsTermsAsItAlwaysHas)
+{
+    const auto source = noise (1, 1 << 14, 11u);
+    const float* data = source.getReadPointer (0);
+
+    for (int s = 0; s < InstructionSets::count; ++s)
+    {
+        const auto set = (InstructionSet) s;
+        if (s > (int) InstructionSets::supported())
+            continue;
+        SCOPED_TRACE (InstructionSets::name (set));
+        const RunningSet running (set);
+        ASSERT_TRUE (running.ok);
+        const bool fuses = set == InstructionSet::avx512;
+
+        // Every count of outputs up to a few registers' worth past a whole block.
+        for (int taps : { 1, 5, 8, 9, 16, 23, 64 })
+            for (int n = 1; n <= 150; ++n)
+            {
+                const float* h = data + 100;
+                const float* x = data + 1000 + n % 7; // any alignment
+                std::vector<float> y ((size_t) n + 1, 123.0f);
+                ConvolutionKernels::direct (h, taps, x, y.data(), n);
+                int wrong = 0;
+                for (int i = 0; i < n; ++i)
+                {
+                    const float expected = rounding::direct (h, taps, x, i, n, fuses);
+                    wrong += std::memcmp (&y[(size_t) i], &expected, sizeof (float)) != 0 ? 1 : 0;
+                }
+                EXPECT_EQ (wrong, 0) << "direct, " << taps << " taps, " << n << " outputs";
+                EXPECT_EQ (y[(size_t) n], 123.0f) << "direct wrote past its outputs";
+            }
+
+        // Every count of bins (in steps of 16) up to a few registers' worth, the ring starting
+        // anywhere.
+        constexpr int stride = 272;
+        const auto spectrum = 2 * (size_t) stride;
+        for (int count : { 1, 2, 5 })
+            for (int newest = 0; newest < count; newest += 2)
+                for (int bins = 16; bins <= stride; bins += 16)
+                {
+                    const float* inputs = data;
+                    const float* partitions = data + (size_t) count * spectrum;
+                    std::vector<float> sum (data + 9000, data + 9000 + spectrum);
+                    std::vector<float> expected (sum);
+                    ConvolutionKernels::multiplyAddPartitions (sum.data(), stride, inputs, newest, count, partitions, bins);
+                    for (int b = 0; b < bins; ++b)
+                        for (int i = 0, slot = newest; i < count; ++i, slot = slot == 0 ? count - 1 : slot - 1)
+                        {
+                            const float* x = inputs + (size_t) slot * spectrum + b;
+                            const float* p = partitions + (size_t) i * spectrum + b;
+                            rounding::multiplyAdd (expected[(size_t) b], expected[(size_t) (stride + b)], x[0], x[stride], p[0], p[stride], fuses);
+                        }
+                    EXPECT_EQ (std::memcmp (sum.data(), expected.data(), spectrum * sizeof (float)), 0)
+                        << "multiplyAddPartitions, " << count << " partitions, " << bins << " bins";
+                }
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P (WiderSets, InstructionSetEquivalence,
                           ::testing::Values (InstructionSet::avx2, InstructionSet::avx512),
                           [] (const auto& set) { return std::string (InstructionSets::name (set.param)); });
