@@ -229,9 +229,9 @@ __attribute__ ((always_inline)) inline void directKernel (const float* __restric
 //==============================================================================
 // `count` vectors of bins of the sum held in registers while every partition adds to them.
 template <typename Vec, int count>
-__attribute__ ((always_inline)) inline void multiplyAddVectors (float* __restrict sum, int stride, const float* __restrict inputs,
+__attribute__ ((always_inline)) inline void multiplyAddVectors (float* __restrict sum, int sumStride, const float* __restrict inputs,
                                                                 int newest, int partitionCount, const float* __restrict partitions,
-                                                                std::size_t spectrumFloats) noexcept
+                                                                int blockStride) noexcept
 {
     constexpr int w = lanes<Vec>;
     Vec re[count], im[count];
@@ -239,19 +239,20 @@ __attribute__ ((always_inline)) inline void multiplyAddVectors (float* __restric
     for (int g = 0; g < count; ++g)
     {
         re[g] = load<Vec> (sum + g * w);
-        im[g] = load<Vec> (sum + stride + g * w);
+        im[g] = load<Vec> (sum + sumStride + g * w);
     }
 
+    const auto blockFloats = 2 * (std::size_t) blockStride;
     int slot = newest;
     for (int i = 0; i < partitionCount; ++i)
     {
-        const float* x = inputs + (std::size_t) slot * spectrumFloats;
-        const float* h = partitions + (std::size_t) i * spectrumFloats;
+        const float* x = inputs + (std::size_t) slot * blockFloats;
+        const float* h = partitions + (std::size_t) i * blockFloats;
        #pragma GCC unroll 16
         for (int g = 0; g < count; ++g)
         {
-            const Vec xr = load<Vec> (x + g * w), xi = load<Vec> (x + stride + g * w);
-            const Vec hr = load<Vec> (h + g * w), hi = load<Vec> (h + stride + g * w);
+            const Vec xr = load<Vec> (x + g * w), xi = load<Vec> (x + blockStride + g * w);
+            const Vec hr = load<Vec> (h + g * w), hi = load<Vec> (h + blockStride + g * w);
             // One accumulation per product: each fuses into a multiply-add where the build
             // has them.
             re[g] += xr * hr;
@@ -259,44 +260,44 @@ __attribute__ ((always_inline)) inline void multiplyAddVectors (float* __restric
             im[g] += xr * hi;
             im[g] += xi * hr;
         }
-        slot = slot == 0 ? partitionCount - 1 : slot - 1;
+        slot = slot + 1 == partitionCount ? 0 : slot + 1;
     }
 
    #pragma GCC unroll 16
     for (int g = 0; g < count; ++g)
     {
         store (sum + g * w, re[g]);
-        store (sum + stride + g * w, im[g]);
+        store (sum + sumStride + g * w, im[g]);
     }
 }
 
 template <typename Vec, int max>
-__attribute__ ((always_inline)) inline void multiplyAddRemainder (int vectors, float* sum, int stride, const float* inputs, int newest,
-                                                                  int count, const float* partitions, std::size_t spectrumFloats) noexcept
+__attribute__ ((always_inline)) inline void multiplyAddRemainder (int vectors, float* sum, int sumStride, const float* inputs, int newest,
+                                                                  int count, const float* partitions, int blockStride) noexcept
 {
     if constexpr (max > 1)
     {
         if (vectors == max - 1)
-            multiplyAddVectors<Vec, max - 1> (sum, stride, inputs, newest, count, partitions, spectrumFloats);
+            multiplyAddVectors<Vec, max - 1> (sum, sumStride, inputs, newest, count, partitions, blockStride);
         else
-            multiplyAddRemainder<Vec, max - 1> (vectors, sum, stride, inputs, newest, count, partitions, spectrumFloats);
+            multiplyAddRemainder<Vec, max - 1> (vectors, sum, sumStride, inputs, newest, count, partitions, blockStride);
     }
 }
 
 template <typename Build>
-__attribute__ ((always_inline)) inline void multiplyAddPartitionsKernel (float* sum, int stride, const float* inputs, int newest,
-                                                                         int count, const float* partitions, int bins) noexcept
+__attribute__ ((always_inline)) inline void multiplyAddPartitionsKernel (float* sum, int sumStride, const float* inputs, int newest,
+                                                                         int count, const float* partitions, int blockStride,
+                                                                         int bins) noexcept
 {
     using Vec = typename Build::Vec;
     constexpr int w = lanes<Vec>;
     constexpr int most = Build::binRegisters;
     static_assert (binGranularity % w == 0);
 
-    const auto spectrumFloats = 2 * (std::size_t) stride;
     int b = 0;
     for (; b + most * w <= bins; b += most * w)
-        multiplyAddVectors<Vec, most> (sum + b, stride, inputs + b, newest, count, partitions + b, spectrumFloats);
-    multiplyAddRemainder<Vec, most> ((bins - b) / w, sum + b, stride, inputs + b, newest, count, partitions + b, spectrumFloats);
+        multiplyAddVectors<Vec, most> (sum + b, sumStride, inputs + b, newest, count, partitions + b, blockStride);
+    multiplyAddRemainder<Vec, most> ((bins - b) / w, sum + b, sumStride, inputs + b, newest, count, partitions + b, blockStride);
 }
 
 //==============================================================================
@@ -346,10 +347,11 @@ void direct (const float* h, int taps, const float* x, float* y, int n) noexcept
     KernelVersions::run<BRONTAL_PER_BUILD (directKernel)> (h, taps, x, y, n);
 }
 
-void multiplyAddPartitions (float* sum, int stride, const float* inputs, int newest, int count,
-                            const float* partitions, int bins) noexcept
+void multiplyAddPartitions (float* sum, int sumStride, const float* inputs, int newest, int count,
+                            const float* partitions, int blockStride, int bins) noexcept
 {
-    KernelVersions::run<BRONTAL_PER_BUILD (multiplyAddPartitionsKernel)> (sum, stride, inputs, newest, count, partitions, bins);
+    KernelVersions::run<BRONTAL_PER_BUILD (multiplyAddPartitionsKernel)> (sum, sumStride, inputs, newest, count, partitions,
+                                                                          blockStride, bins);
 }
 
 #undef BRONTAL_PER_BUILD

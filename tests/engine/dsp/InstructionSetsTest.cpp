@@ -266,7 +266,7 @@ TEST_P (InstructionSetEquivalence, ConvolutionKernelsGiveTheBaselineSamples)
             ConvolutionKernels::direct (data, taps, data + 2 * taps, out[0].data(), n);
 
             out[1].assign (data + 3 * stride, data + 5 * stride); // a running sum to add to
-            ConvolutionKernels::multiplyAddPartitions (out[1].data(), stride, data, 2, count, data + stride, bins);
+            ConvolutionKernels::multiplyAddPartitions (out[1].data(), stride, data, 2, count, data + stride, stride, bins);
 
             out[2].assign (2 * (size_t) n, 0.0f);
             ConvolutionKernels::split (data, out[2].data(), out[2].data() + n, n);
@@ -373,26 +373,27 @@ TEST (ConvolutionKernels, EveryBuildSumsItsTermsAsItAlwaysHas)
             }
 
         // Every count of bins (in steps of 16) up to a few registers' worth, the ring starting
-        // anywhere.
-        constexpr int stride = 272;
-        const auto spectrum = 2 * (size_t) stride;
+        // anywhere, blocks of spectra wider than the bins taken and the sum laid out apart.
+        constexpr int sumStride = 272, blockStride = 288;
+        const auto block = 2 * (size_t) blockStride;
         for (int count : { 1, 2, 5 })
             for (int newest = 0; newest < count; newest += 2)
-                for (int bins = 16; bins <= stride; bins += 16)
+                for (int bins = 16; bins <= sumStride; bins += 16)
                 {
                     const float* inputs = data;
-                    const float* partitions = data + (size_t) count * spectrum;
-                    std::vector<float> sum (data + 9000, data + 9000 + spectrum);
+                    const float* partitions = data + (size_t) count * block;
+                    std::vector<float> sum (data + 9000, data + 9000 + 2 * sumStride);
                     std::vector<float> expected (sum);
-                    ConvolutionKernels::multiplyAddPartitions (sum.data(), stride, inputs, newest, count, partitions, bins);
+                    ConvolutionKernels::multiplyAddPartitions (sum.data(), sumStride, inputs, newest, count, partitions, blockStride, bins);
                     for (int b = 0; b < bins; ++b)
-                        for (int i = 0, slot = newest; i < count; ++i, slot = slot == 0 ? count - 1 : slot - 1)
+                        for (int i = 0, slot = newest; i < count; ++i, slot = (slot + 1) % count)
                         {
-                            const float* x = inputs + (size_t) slot * spectrum + b;
-                            const float* p = partitions + (size_t) i * spectrum + b;
-                            rounding::multiplyAdd (expected[(size_t) b], expected[(size_t) (stride + b)], x[0], x[stride], p[0], p[stride], fuses);
+                            const float* x = inputs + (size_t) slot * block + b;
+                            const float* p = partitions + (size_t) i * block + b;
+                            rounding::multiplyAdd (expected[(size_t) b], expected[(size_t) (sumStride + b)], x[0], x[blockStride],
+                                                   p[0], p[blockStride], fuses);
                         }
-                    EXPECT_EQ (std::memcmp (sum.data(), expected.data(), spectrum * sizeof (float)), 0)
+                    EXPECT_EQ (std::memcmp (sum.data(), expected.data(), sum.size() * sizeof (float)), 0)
                         << "multiplyAddPartitions, " << count << " partitions, " << bins << " bins";
                 }
     }
