@@ -17,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <functional>
 #include <random>
@@ -315,12 +316,31 @@ float product (float a, float b)
     return p;
 }
 
+// a * b + c rounded once. Not std::fma: MinGW-w64's float version is not correctly rounded.
+// The product is exact in double and the sum is rounded to odd there, which then rounds to
+// float as the exact sum would.
+float fused (float a, float b, float c)
+{
+    const double p = (double) a * (double) b;
+    double s = p + (double) c;
+    const double pPart = s - (s - p), error = (p - pPart) + ((double) c - (s - pPart));
+    if (error != 0.0)
+    {
+        std::uint64_t bits;
+        std::memcpy (&bits, &s, sizeof (s));
+        if ((bits & 1u) == 0)
+            bits = (error > 0.0) == (s > 0.0) ? bits + 1 : bits - 1;
+        std::memcpy (&s, &bits, sizeof (s));
+    }
+    return (float) s;
+}
+
 float direct (const float* h, int taps, const float* x, int i, int n, bool fuses)
 {
     const int roundedTaps = ! fuses ? taps : i >= n / 16 * 16 ? taps / 8 * 8 : 0;
     float sum = 0.0f;
     for (int k = 0; k < taps; ++k)
-        sum = k < roundedTaps ? sum + product (h[k], x[i - k]) : std::fma (h[k], x[i - k], sum);
+        sum = k < roundedTaps ? sum + product (h[k], x[i - k]) : fused (h[k], x[i - k], sum);
     return sum;
 }
 
@@ -328,8 +348,8 @@ void multiplyAdd (float& re, float& im, float xr, float xi, float hr, float hi, 
 {
     if (fuses)
     {
-        re = std::fma (-xi, hi, std::fma (xr, hr, re));
-        im = std::fma (xi, hr, std::fma (xr, hi, im));
+        re = fused (-xi, hi, fused (xr, hr, re));
+        im = fused (xi, hr, fused (xr, hi, im));
     }
     else
     {
