@@ -8,11 +8,12 @@ namespace ConvolutionKernels
     // y[i] = sum over k < taps of h[k] * x[i - k], for i < n; x[-(taps - 1)] must be readable.
     void direct (const float* h, int taps, const float* x, float* y, int n) noexcept;
 
-    // Split spectra (`stride` floats of re, then as many of im; `bins` a multiple of 16): the
-    // sum of partition i times the input `i` slots older than `newest`, in a ring of `count`,
-    // over the first `bins` bins, added to `sum`. All pointers start at the same bin.
-    void multiplyAddPartitions (float* sum, int stride, const float* inputs, int newest, int count,
-                                const float* partitions, int bins) noexcept;
+    // Split spectra in blocks: `bins` floats of re at a block's start and as many of im
+    // `blockStride` floats further; consecutive blocks 2 * blockStride apart. Adds to `sum` (re
+    // at sum, im at sum + sumStride) the sum over partitions i < count of partition i times the
+    // input i blocks after `newest` in a ring of `count`, over `bins` bins (a multiple of 16).
+    void multiplyAddPartitions (float* sum, int sumStride, const float* inputs, int newest, int count,
+                                const float* partitions, int blockStride, int bins) noexcept;
 
     // Between FFTW's interleaved (re, im) bins and split arrays.
     void split (const float* interleaved, float* re, float* im, int n) noexcept;

@@ -98,8 +98,7 @@ PartitionedConvolutionEngine::PartitionedConvolutionEngine (const juce::AudioBuf
                     scratchReal.get()[k] = tap (rc, first + k) * scale;
 
                 level.fft->forward (scratchReal.get(), scratchComplex.get());
-                float* spectrum = level.partitions.get() + ((size_t) rc * (size_t) layout.count + (size_t) i) * spectrumFloats;
-                ConvolutionKernels::split (scratchComplex.get(), spectrum, spectrum + level.stride, size + 1);
+                store (level, scratchComplex.get(), level.partitions.get() + (size_t) rc * (size_t) layout.count * spectrumFloats, i);
             }
 
         for (int c = 0; c < numChannels; ++c)
@@ -222,6 +221,22 @@ void PartitionedConvolutionEngine::runBlock() noexcept
     }
 }
 
+void PartitionedConvolutionEngine::store (const Level& level, const float* spectrum, float* sliced, int index) noexcept
+{
+    // The bins past size + 1 stay zero.
+    const int bins = level.layout.size + 1;
+    const auto count = (size_t) level.layout.count;
+    for (size_t r = 0; r + 1 < level.sliceStart.size(); ++r)
+    {
+        const int from = level.sliceStart[r], width = level.sliceStart[r + 1] - from;
+        const int n = juce::jmin (width, bins - from);
+        if (n <= 0)
+            continue;
+        float* block = sliced + (size_t) from * 2 * count + (size_t) index * 2 * (size_t) width;
+        ConvolutionKernels::split (spectrum + 2 * from, block, block + width, n);
+    }
+}
+
 void PartitionedConvolutionEngine::transformInput (Level& level, int c, std::int64_t end) noexcept
 {
     const int size = level.layout.size;
@@ -229,10 +244,10 @@ void PartitionedConvolutionEngine::transformInput (Level& level, int c, std::int
     const int start = (int) ((end - 2 * size) & (inputLength - 1));
     level.fft->forward (channels[(size_t) c].input.get() + start, scratchComplex.get());
 
+    // The ring runs backwards, so that the multiply-adds walk it forwards from the newest.
     auto& newest = level.newest[(size_t) c];
-    newest = newest + 1 == level.layout.count ? 0 : newest + 1;
-    float* spectrum = level.recentInputs[(size_t) c].get() + (size_t) newest * 2 * (size_t) level.stride;
-    ConvolutionKernels::split (scratchComplex.get(), spectrum, spectrum + level.stride, size + 1);
+    newest = newest == 0 ? level.layout.count - 1 : newest - 1;
+    store (level, scratchComplex.get(), level.recentInputs[(size_t) c].get(), newest);
 
     level.sums[(size_t) c].clear();
 }
@@ -247,12 +262,13 @@ void PartitionedConvolutionEngine::multiplySlice (Level& level, int c, int slice
     const int count = level.layout.count;
     const auto spectrumFloats = 2 * (size_t) level.stride;
     const int rc = juce::jmin (c, responseChannels - 1);
+    const auto sliceAt = (size_t) from * 2 * (size_t) count;
     float* sum = level.sums[(size_t) c].get() + from;
-    const float* inputs = level.recentInputs[(size_t) c].get() + from;
-    const float* partitions = level.partitions.get() + (size_t) rc * (size_t) count * spectrumFloats + from;
+    const float* inputs = level.recentInputs[(size_t) c].get() + sliceAt;
+    const float* partitions = level.partitions.get() + (size_t) rc * (size_t) count * spectrumFloats + sliceAt;
 
     // Partition i meets the input block i periods old.
-    ConvolutionKernels::multiplyAddPartitions (sum, level.stride, inputs, level.newest[(size_t) c], count, partitions, bins);
+    ConvolutionKernels::multiplyAddPartitions (sum, level.stride, inputs, level.newest[(size_t) c], count, partitions, bins, bins);
 }
 
 void PartitionedConvolutionEngine::transformOutput (Level& level, int c, std::int64_t inputEnd) noexcept

@@ -32,9 +32,12 @@ private:
         int stride = 0;                    // floats per half (re or im) of a stored spectrum
         const RealFft* fft = nullptr;
         std::vector<int> sliceStart;       // bins multiplied in each block of the period
-        AlignedFloats partitions;          // [response channel][partition][re | im]
-        std::array<AlignedFloats, 2> recentInputs; // [channel][slot][re | im], a ring of `count`
-        std::array<AlignedFloats, 2> sums;         // [channel][re | im]
+        // Stored by slice, so that a block's multiply-adds read two runs of memory: slice r
+        // holds, for each partition or slot, its bins [sliceStart[r], sliceStart[r + 1]) as
+        // re, then im.
+        AlignedFloats partitions;          // [response channel][slice][partition][re | im]
+        std::array<AlignedFloats, 2> recentInputs; // [channel][slice][slot][re | im], a ring of `count`
+        std::array<AlignedFloats, 2> sums;         // [channel][re | im], `stride` apart
         std::array<int, 2> newest {};
     };
 
@@ -45,6 +48,7 @@ private:
     };
 
     void runBlock() noexcept;
+    void store (const Level&, const float* spectrum, float* sliced, int index) noexcept;
     void transformInput (Level&, int channel, std::int64_t end) noexcept;
     void multiplySlice (Level&, int channel, int slice) noexcept;
     void transformOutput (Level&, int channel, std::int64_t inputEnd) noexcept;

@@ -17,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <functional>
 #include <random>
@@ -266,7 +267,7 @@ TEST_P (InstructionSetEquivalence, ConvolutionKernelsGiveTheBaselineSamples)
             ConvolutionKernels::direct (data, taps, data + 2 * taps, out[0].data(), n);
 
             out[1].assign (data + 3 * stride, data + 5 * stride); // a running sum to add to
-            ConvolutionKernels::multiplyAddPartitions (out[1].data(), stride, data, 2, count, data + stride, bins);
+            ConvolutionKernels::multiplyAddPartitions (out[1].data(), stride, data, 2, count, data + stride, stride, bins);
 
             out[2].assign (2 * (size_t) n, 0.0f);
             ConvolutionKernels::split (data, out[2].data(), out[2].data() + n, n);
@@ -300,6 +301,121 @@ TEST_P (InstructionSetEquivalence, ConvolutionKernelsGiveTheBaselineSamples)
                     break;
                 }
         }
+    }
+}
+
+// How each build of the convolver's kernels rounds, term by term: every product rounded on its
+// own and added in tap (partition) order; where the build fuses multiply-adds (avx512) they
+// fuse, except in direct's outputs past the last whole 16, whose first 8 * (taps / 8) products
+// are rounded first. Each width and each remainder of outputs or bins must keep to it.
+namespace rounding
+{
+float product (float a, float b)
+{
+    const volatile float p = a * b; // rounded here, whatever the compiler contracts
+    return p;
+}
+
+// a * b + c rounded once. Not std::fma: MinGW-w64's float version is not correctly rounded.
+// The product is exact in double and the sum is rounded to odd there, which then rounds to
+// float as the exact sum would.
+float fused (float a, float b, float c)
+{
+    const double p = (double) a * (double) b;
+    double s = p + (double) c;
+    const double pPart = s - (s - p), error = (p - pPart) + ((double) c - (s - pPart));
+    if (error != 0.0)
+    {
+        std::uint64_t bits;
+        std::memcpy (&bits, &s, sizeof (s));
+        if ((bits & 1u) == 0)
+            bits = (error > 0.0) == (s > 0.0) ? bits + 1 : bits - 1;
+        std::memcpy (&s, &bits, sizeof (s));
+    }
+    return (float) s;
+}
+
+float direct (const float* h, int taps, const float* x, int i, int n, bool fuses)
+{
+    const int roundedTaps = ! fuses ? taps : i >= n / 16 * 16 ? taps / 8 * 8 : 0;
+    float sum = 0.0f;
+    for (int k = 0; k < taps; ++k)
+        sum = k < roundedTaps ? sum + product (h[k], x[i - k]) : fused (h[k], x[i - k], sum);
+    return sum;
+}
+
+void multiplyAdd (float& re, float& im, float xr, float xi, float hr, float hi, bool fuses)
+{
+    if (fuses)
+    {
+        re = fused (-xi, hi, fused (xr, hr, re));
+        im = fused (xi, hr, fused (xr, hi, im));
+    }
+    else
+    {
+        re = (re + product (xr, hr)) - product (xi, hi);
+        im = (im + product (xr, hi)) + product (xi, hr);
+    }
+}
+} // namespace rounding
+
+TEST (ConvolutionKernels, EveryBuildSumsItsTermsAsItAlwaysHas)
+{
+    const auto source = noise (1, 1 << 14, 11u);
+    const float* data = source.getReadPointer (0);
+
+    for (int s = 0; s < InstructionSets::count; ++s)
+    {
+        const auto set = (InstructionSet) s;
+        if (s > (int) InstructionSets::supported())
+            continue;
+        SCOPED_TRACE (InstructionSets::name (set));
+        const RunningSet running (set);
+        ASSERT_TRUE (running.ok);
+        const bool fuses = set == InstructionSet::avx512;
+
+        // Every count of outputs up to a few registers' worth past a whole block.
+        for (int taps : { 1, 5, 8, 9, 16, 23, 64 })
+            for (int n = 1; n <= 150; ++n)
+            {
+                const float* h = data + 100;
+                const float* x = data + 1000 + n % 7; // any alignment
+                std::vector<float> y ((size_t) n + 1, 123.0f);
+                ConvolutionKernels::direct (h, taps, x, y.data(), n);
+                int wrong = 0;
+                for (int i = 0; i < n; ++i)
+                {
+                    const float expected = rounding::direct (h, taps, x, i, n, fuses);
+                    wrong += std::memcmp (&y[(size_t) i], &expected, sizeof (float)) != 0 ? 1 : 0;
+                }
+                EXPECT_EQ (wrong, 0) << "direct, " << taps << " taps, " << n << " outputs";
+                EXPECT_EQ (y[(size_t) n], 123.0f) << "direct wrote past its outputs";
+            }
+
+        // Every count of bins (in steps of 16) up to a few registers' worth, the ring starting
+        // anywhere, blocks of spectra wider than the bins taken and the sum laid out apart.
+        constexpr int sumStride = 272, blockStride = 288;
+        const auto block = 2 * (size_t) blockStride;
+        for (int count : { 1, 2, 5 })
+            for (int newest = 0; newest < count; newest += 2)
+                for (int bins = 16; bins <= sumStride; bins += 16)
+                {
+                    const float* inputs = data;
+                    const float* partitions = data + (size_t) count * block;
+                    std::vector<float> sum (data + 9000, data + 9000 + 2 * sumStride);
+                    std::vector<float> expected (sum);
+                    ConvolutionKernels::multiplyAddPartitions (sum.data(), sumStride, inputs, newest, count, partitions, blockStride, bins);
+                    for (int b = 0; b < bins; ++b)
+                        for (int i = 0, slot = newest; i < count; ++i, slot = (slot + 1) % count)
+                        {
+                            const float* x = inputs + (size_t) slot * block + b;
+                            const float* p = partitions + (size_t) i * block + b;
+                            rounding::multiplyAdd (expected[(size_t) b], expected[(size_t) (sumStride + b)], x[0], x[blockStride],
+                                                   p[0], p[blockStride], fuses);
+                        }
+                    EXPECT_EQ (std::memcmp (sum.data(), expected.data(), sum.size() * sizeof (float)), 0)
+                        << "multiplyAddPartitions, " << count << " partitions, " << bins << " bins";
+                }
     }
 }
 
