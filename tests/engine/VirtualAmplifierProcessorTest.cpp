@@ -14,7 +14,7 @@ TEST (Processor, ConstantAnswers)
     EXPECT_EQ (p.getName(), "Ferrovox");
     EXPECT_EQ (p.getNumPrograms(), 1);
     EXPECT_EQ (p.getCurrentProgram(), 0);
-    EXPECT_TRUE (p.getProgramName (0).isEmpty());
+    EXPECT_EQ (p.getProgramName (0), "Default Rig");
     EXPECT_DOUBLE_EQ (p.getTailLengthSeconds(), 3.0);
     EXPECT_FALSE (p.acceptsMidi());
     EXPECT_FALSE (p.producesMidi());

@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <pluginterfaces/vst/ivstcomponent.h>
+#include <pluginterfaces/vst/ivstunits.h>
+
 namespace
 {
 #if JUCE_WINDOWS
@@ -130,4 +133,40 @@ TEST (PluginValidation, Vst3PresetFilesSetEveryParameterThroughTheFrameworksRead
         }
     }
     plugin->releaseResources();
+}
+
+// Steinberg's validator walks every program list the plug-in publishes and fails a program
+// without a name. The framework publishes a list whenever the processor has a program.
+TEST (PluginValidation, Vst3ProgramListNamesEveryProgram)
+{
+    auto plugin = loadVst3 (48000.0, 256);
+    ASSERT_NE (plugin, nullptr) << "could not load " << vst3Bundle;
+
+    struct Visitor : juce::ExtensionsVisitor
+    {
+        void visitVST3Client (const VST3Client& client) override { component = client.getIComponentPtr(); }
+        Steinberg::Vst::IComponent* component = nullptr;
+    } visitor;
+    plugin->getExtensions (visitor);
+    ASSERT_NE (visitor.component, nullptr);
+
+    Steinberg::Vst::IUnitInfo* units = nullptr;
+    ASSERT_EQ (visitor.component->queryInterface (Steinberg::Vst::IUnitInfo::iid, (void**) &units), Steinberg::kResultOk);
+    ASSERT_NE (units, nullptr);
+
+    ASSERT_GE (units->getProgramListCount(), 1);
+    for (Steinberg::int32 list = 0; list < units->getProgramListCount(); ++list)
+    {
+        Steinberg::Vst::ProgramListInfo info {};
+        ASSERT_EQ (units->getProgramListInfo (list, info), Steinberg::kResultOk);
+        EXPECT_GE (info.programCount, 1);
+        for (Steinberg::int32 program = 0; program < info.programCount; ++program)
+        {
+            Steinberg::Vst::String128 name {};
+            ASSERT_EQ (units->getProgramName (info.id, program, name), Steinberg::kResultOk);
+            const auto text = juce::String (juce::CharPointer_UTF16 (reinterpret_cast<const juce::CharPointer_UTF16::CharType*> (name)));
+            EXPECT_EQ (text, "Default Rig") << "list " << list << ", program " << program;
+        }
+    }
+    units->release();
 }
