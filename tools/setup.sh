@@ -30,6 +30,8 @@ if ((tests)); then
         libgtest-dev
         # running headless and the app's end-to-end test
         xvfb xauth jackd2 jack-tools xdotool imagemagick sox lilv-utils libxml2-utils jalv
+        # the LV2 description's checks (sordi, sord_validate)
+        sordi
         # the installation test checks the desktop entry
         desktop-file-utils
         # sanitizer and fuzzing builds
