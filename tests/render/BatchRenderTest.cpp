@@ -90,8 +90,9 @@ TEST_F (RenderTool, BatchCommandLineErrorsStopEverything)
     const auto in = input.getFullPathName(), out = outDir.getFullPathName();
     struct Case { juce::StringArray args; const char* expected; };
     const std::vector<Case> cases {
-        { { "--out-dir", dir.getChildFile ("nowhere").getFullPathName(), in }, "does not exist" },
-        { { "--out-dir", input.getFullPathName(), in }, "does not exist" },
+        { { "--out-dir", input.getFullPathName(), in }, "is not a folder" },
+        { { "--out-dir", input.getChildFile ("under-a-file").getFullPathName(), in }, "cannot make the output folder" },
+        { { "--out-dir", dir.getChildFile ("nowhere").getFullPathName(), in, "--jobs", "0" }, "--jobs must be" },
         { { "--out-dir", out }, "at least one input" },
         { { "--out-dir", out, in, sameName.getFullPathName() }, "would both be written" },
         { { "--out-dir", out, in, in }, "would both be written" },
@@ -109,7 +110,14 @@ TEST_F (RenderTool, BatchCommandLineErrorsStopEverything)
         EXPECT_TRUE (result.output.contains (c.expected)) << result.output;
         EXPECT_EQ (result.output.trim().indexOfChar ('\n'), -1) << "more than one line";
         EXPECT_TRUE (fileNames (outDir).isEmpty()) << fileNames (outDir).joinIntoString (" ");
+        EXPECT_FALSE (dir.getChildFile ("nowhere").exists()) << "a refused batch made its folder";
     }
+
+    // A missing folder is made, with its parents, as users expect from "--out-dir amped/".
+    const auto fresh = dir.getChildFile ("amped").getChildFile ("takes");
+    const auto made = runRender ({ "--out-dir", fresh.getFullPathName() + "/", in, "--no-tail" });
+    EXPECT_EQ (made.exitCode, 0) << made.output;
+    EXPECT_EQ (fileNames (fresh), juce::StringArray ({ "in.wav" }));
 
     // A render that would overwrite its own input is that file's failure alone.
     const auto result = runRender ({ "--out-dir", dir.getFullPathName(), in, "--no-tail" });

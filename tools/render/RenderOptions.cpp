@@ -98,8 +98,9 @@ ParsedOptions finishBatch (RenderOptions options, const juce::StringArray& input
     options.mode = RenderOptions::Mode::batch;
     options.outputFolder = cwd.getChildFile (folderText);
 
-    if (! options.outputFolder.isDirectory())
-        return fail ("output folder '" + folderText + "' does not exist");
+    // A missing folder is made when the batch starts (runBatch), not here: parsing writes nothing.
+    if (options.outputFolder.exists() && ! options.outputFolder.isDirectory())
+        return fail ("output folder '" + folderText + "' is not a folder");
     if (inputs.isEmpty())
         return fail ("--out-dir needs at least one input file");
 

@@ -67,6 +67,15 @@ int runBatch (const RenderOptions& options)
         return batchUsageStatus;
     }
 
+    // As mkdir -p would: the folder and any missing parents.
+    if (! options.outputFolder.isDirectory())
+        if (const auto made = options.outputFolder.createDirectory(); made.failed())
+        {
+            std::fprintf (stderr, "brontal-render: cannot make the output folder '%s': %s\n",
+                          options.outputFolder.getFullPathName().toRawUTF8(), made.getErrorMessage().toRawUTF8());
+            return batchUsageStatus;
+        }
+
     const int numFiles = options.inputs.size();
     int failed = 0;
     {
