@@ -1,5 +1,6 @@
 #include "MainWindow.h"
 
+#include "AudioSettingsPanel.h"
 #include "AtomicFile.h"
 #include "RegularFile.h"
 #include "StateBlock.h"
@@ -80,7 +81,9 @@ void MainWindow::buttonClicked (juce::Button*)
                         {
                             if (window == nullptr || result == 0)
                                 return;
-                            if (result == saveState)
+                            if (result == audioSettings)
+                                window->showAudioSettings();
+                            else if (result == saveState)
                                 window->saveStateToChosenFile();
                             else if (result == loadState)
                                 window->loadStateFromChosenFile();
@@ -157,4 +160,26 @@ void MainWindow::loadStateFromChosenFile()
                                                 TRANS ("Couldn't read from the specified file!") + "\n\n\""
                                                     + file.getFileName() + "\" was not loaded: " + why + ".");
     });
+}
+
+void MainWindow::showAudioSettings()
+{
+    auto* holder = getPluginHolder();
+    auto& processor = *holder->processor;
+    const auto channels = [&processor] (bool isInput)
+    {
+        auto* bus = processor.getBus (isInput, 0);
+        return bus != nullptr ? bus->getDefaultLayout().size() : 0;
+    };
+
+    juce::DialogWindow::LaunchOptions options;
+    options.content.setOwned (new AudioSettingsPanel (
+        holder->deviceManager, channels (true), channels (false),
+        holder->getProcessorHasPotentialFeedbackLoop() ? &holder->shouldMuteInput : nullptr));
+    options.dialogTitle = TRANS ("Audio/MIDI Settings");
+    options.dialogBackgroundColour = options.content->getLookAndFeel().findColour (juce::ResizableWindow::backgroundColourId);
+    options.escapeKeyTriggersCloseButton = true;
+    options.useNativeTitleBar = true;
+    options.resizable = false;
+    options.launchAsync();
 }

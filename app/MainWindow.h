@@ -21,6 +21,8 @@ public:
 
 private:
     void buttonClicked (juce::Button*) override;
+    // The framework's settings window, with a word for the user when no device is open.
+    void showAudioSettings();
     void saveStateToChosenFile();
     void loadStateFromChosenFile();
     juce::AudioProcessorEditor* getEditor() const;

@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "AppIdentity.h"
+#include "FirstAudioDevice.h"
 #include "MainWindow.h"
 #include "SettingsFile.h"
 
@@ -66,6 +67,11 @@ public:
         guitarOnFirstInput.useDefaultInputChannels = false;
         guitarOnFirstInput.inputChannels.setBit (0);
         const bool audioWasSetUp = settings->containsKey ("audioSetup");
+        // The wrapper opens a saved setup as it is: on a first start, one naming the JACK
+        // server's ports when a server runs. The wrapper saves the setup in use at the end.
+        if (! audioWasSetUp)
+            if (auto jack = FirstAudioDevice::jackSetupWhenRunning())
+                settings->setValue ("audioSetup", jack.get());
 
         mainWindow = std::make_unique<MainWindow> (
             getApplicationName(),
