@@ -7,8 +7,9 @@
 # builds (tools/package.sh, into dist/; nothing is set up or built again), each installed and
 # used as a user would (tests/packaging/run_package_checks.sh). Each build folder is built once;
 # the set-up is the caller's (tools/setup.sh --tests, as .ci/run does).
-# BRONTAL_SANITIZERS=0 runs the release build only, for a quick loop; BRONTAL_WINDOWS=0 leaves
-# out the Windows build and the release files, BRONTAL_PACKAGES=0 the release files alone.
+# BRONTAL_SANITIZERS=0 leaves out the sanitizer suites, BRONTAL_WINDOWS=0 the Windows build and
+# the release files, BRONTAL_PACKAGES=0 the release files alone: both of the first two give the
+# release build and its tests only, for a quick loop.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -33,9 +34,12 @@ fi
 
 if [ "${BRONTAL_WINDOWS:-1}" != 0 ] && [ "${BRONTAL_PACKAGES:-1}" != 0 ]; then
     started=$SECONDS
-    bash tools/package.sh dist build build-win
+    bash tools/build-portable.sh build-portable
+    echo "portable Linux build (links over the release build's compiles): $((SECONDS - started)) s"
+    started=$SECONDS
+    bash tools/package.sh dist build build-win build-portable
     echo "release files: $((SECONDS - started)) s"
     started=$SECONDS
-    tests/packaging/run_package_checks.sh dist build build-win
+    tests/packaging/run_package_checks.sh dist build build-win build-portable
     echo "release files installed and checked: $((SECONDS - started)) s"
 fi

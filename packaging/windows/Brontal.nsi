@@ -44,7 +44,7 @@ VIAddVersionKey /LANG=1033 "ProductVersion" "${VERSION}"
 VIAddVersionKey /LANG=1033 "FileVersion" "${VERSION}"
 VIAddVersionKey /LANG=1033 "FileDescription" "Brontal ${VERSION} setup"
 VIAddVersionKey /LANG=1033 "CompanyName" "${PUBLISHER}"
-VIAddVersionKey /LANG=1033 "LegalCopyright" "GNU General Public License, version 3"
+VIAddVersionKey /LANG=1033 "LegalCopyright" "GNU General Public License, version 3 or later"
 
 !include "MUI2.nsh"
 !include "FileFunc.nsh"
@@ -53,11 +53,16 @@ VIAddVersionKey /LANG=1033 "LegalCopyright" "GNU General Public License, version
 !define MUI_UNICON "${BUILD_DIR}/app/windows/Brontal.ico"
 !define MUI_ABORTWARNING
 ; The GPL grants rights and asks nothing of someone who only runs the program: it is shown, not accepted.
-!define MUI_LICENSEPAGE_TEXT_BOTTOM "Brontal is free software under the GNU General Public License, version 3. You may use it without accepting anything; the licence sets the terms for sharing and changing it."
+!define MUI_LICENSEPAGE_TEXT_BOTTOM "Brontal is free software under the GNU General Public License, version 3 or (at your option) any later version. You may use it without accepting anything; the licence sets the terms for sharing and changing it."
 !define MUI_LICENSEPAGE_BUTTON "$(^NextBtn)"
 !insertmacro MUI_PAGE_LICENSE "${LICENCE}"
 !insertmacro MUI_PAGE_DIRECTORY
 !insertmacro MUI_PAGE_INSTFILES
+; Started through Explorer, the app runs as the user who logged in, not with the installer's
+; administrator rights (its settings would go to the administrator's profile).
+!define MUI_FINISHPAGE_RUN
+!define MUI_FINISHPAGE_RUN_TEXT "Run Brontal"
+!define MUI_FINISHPAGE_RUN_FUNCTION RunBrontal
 !insertmacro MUI_PAGE_FINISH
 !insertmacro MUI_UNPAGE_CONFIRM
 !insertmacro MUI_UNPAGE_INSTFILES
@@ -66,6 +71,10 @@ VIAddVersionKey /LANG=1033 "LegalCopyright" "GNU General Public License, version
 Function .onInit
   SetRegView 64
   SetShellVarContext all
+FunctionEnd
+
+Function RunBrontal
+  Exec '"$WINDIR\explorer.exe" "$INSTDIR\Brontal.exe"'
 FunctionEnd
 
 Function un.onInit
