@@ -68,7 +68,9 @@ if [ ! -f "$build/build.ninja" ]; then
         -DBRONTAL_WINDOWS_DEPS="$deps" -DBRONTAL_BUILD_BENCH=OFF \
         ${BRONTAL_WINDOWS_CMAKE_ARGS:-}
 else
-    cmake "$build" -DBRONTAL_WINDOWS_DEPS="$deps" >/dev/null
+    # The extra arguments act on an existing build too (-DBRONTAL_BUILD_BENCH=ON, the ASIO SDK).
+    # shellcheck disable=SC2086
+    cmake "$build" -DBRONTAL_WINDOWS_DEPS="$deps" ${BRONTAL_WINDOWS_CMAKE_ARGS:-} >/dev/null
 fi
 started=$SECONDS
 cmake --build "$build" -j"${BRONTAL_JOBS:-2}" --target \
