@@ -68,7 +68,8 @@ public:
         guitarOnFirstInput.inputChannels.setBit (0);
         const bool audioWasSetUp = settings->containsKey ("audioSetup");
         // The wrapper opens a saved setup as it is: on a first start, one naming the JACK
-        // server's ports when a server runs. The wrapper saves the setup in use at the end.
+        // server's ports when a server runs, handed over for the wrapper's start only (it
+        // saves the setup in use itself, at the end).
         if (! audioWasSetUp)
             if (auto jack = FirstAudioDevice::jackSetupWhenRunning())
                 settings->setValue ("audioSetup", jack.get());
@@ -78,6 +79,9 @@ public:
             juce::LookAndFeel::getDefaultLookAndFeel().findColour (juce::ResizableWindow::backgroundColourId),
             settings, false, juce::String(), audioWasSetUp ? nullptr : &guitarOnFirstInput,
             juce::Array<juce::StandalonePluginHolder::PluginInOuts>());
+
+        if (! audioWasSetUp)
+            settings->removeValue ("audioSetup");
 
         if (! muteWasSaved)
             mainWindow->getPluginHolder()->getMuteInputValue().setValue (false);
