@@ -14,4 +14,4 @@ if [ ! -f "$dir/CMakeCache.txt" ] || ! grep -qx "BRONTAL_PORTABLE_DEPS:PATH=$dep
     cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=ON -DBRONTAL_BUILD_BENCH=OFF \
         -DBRONTAL_PORTABLE_DEPS="$deps" >/dev/null
 fi
-cmake --build "$dir" --target Brontal_Standalone Brontal_VST3 Brontal_LV2 brontal-render brontal_docs brontal_plugin_tests
+cmake --build "$dir" --target Brontal_Standalone Brontal_VST3 Brontal_LV2 brontal-render brontal_docs brontal_presets brontal_plugin_tests

@@ -6,8 +6,9 @@ Read from the documents at test time, so a command changed there is the command 
   under test and the files the lines name exist (takes/ holds two takes); each must succeed
   and write what it names, "--out-dir amped/" into a folder that did not exist;
 - brontal-render(1) EXAMPLES: the same, with brontal-render on PATH;
-- README "Installing a build": the per-user install and the linking line after it, in a new
-  home folder that has no ~/.lv2 or ~/.vst3; lv2ls then finds the plug-in through ~/.lv2;
+- README "Installing a build": the per-user install, the linking line after it and the presets'
+  line, in a new home folder that has no ~/.lv2 or ~/.vst3; lv2ls then finds the plug-in
+  through ~/.lv2, and the VST3 presets are where hosts look;
 - README "Tests": the corpus line, run on a copy of tests/fuzz so the committed seeds stay as
   they are, must write the same seeds.
 Not run here: what needs root, Wine, a sound card or the whole suite (sudo, the Windows and
@@ -140,6 +141,12 @@ with tempfile.TemporaryDirectory() as scratch:
         vst3 = os.path.join(home, ".vst3", "Brontal.vst3")
         if not os.path.isdir(vst3):
             failures.append("README: no %s after the linking line" % vst3)
+        # The presets' line, when the README gives one, after the links (it copies into ~/.vst3).
+        for line in re.findall(r"`(mkdir -p ~/\.vst3/presets[^`]*)`", section):
+            run(line, home, user_env, "README: ")
+            copied = os.path.join(home, ".vst3", "presets", "Brontal Audio", "Brontal")
+            if not os.path.isdir(copied) or not any(f.endswith(".vstpreset") for f in os.listdir(copied)):
+                failures.append("README: no .vstpreset files in %s after '%s'" % (copied, line))
 
     corpus_line = [l for l in first_sh_block(readme_block("Tests")) if "make_corpus.py" in l]
     if len(corpus_line) != 1:
