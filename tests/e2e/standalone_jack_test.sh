@@ -24,8 +24,12 @@ close_app() {
     local win geometry x y w
     win=$(xdotool search --onlyvisible --name "^Brontal$" | head -n1)
     eval "$(xdotool getwindowgeometry --shell "$win")"
-    xdotool mousemove $((X + WIDTH - 12)) $((Y + 12)) click 1
-    for _ in $(seq 100); do kill -0 "$app_pid" 2>/dev/null || return 0; sleep 0.1; done
+    # A click that lands while a loaded machine is still mapping or laying out the window is
+    # lost: press once more if the first did nothing.
+    for _ in 1 2; do
+        xdotool mousemove $((X + WIDTH - 12)) $((Y + 12)) click 1
+        for _ in $(seq 100); do kill -0 "$app_pid" 2>/dev/null || return 0; sleep 0.1; done
+    done
     fail "the app did not quit after its close button"
 }
 
@@ -84,6 +88,8 @@ sed -i -e 's/name="windowX" val="[-0-9]*"/name="windowX" val="5000"/' \
        -e 's/name="windowWidth" val="[-0-9]*"/name="windowWidth" val="3000"/' \
        -e 's/name="windowHeight" val="[-0-9]*"/name="windowHeight" val="1500"/' "$settings"
 start_app
+# The window is mapped first and then placed within the display; give the placing time.
+wait_for 10 sh -c "xdotool getwindowgeometry \$(xdotool search --onlyvisible --name '^Brontal$' | head -n1) | grep -q 1600x900" || true
 eval "$(window_geometry)"
 echo "restored window: ${WIDTH}x${HEIGHT} at ($X, $Y)"
 [ $((X + WIDTH)) -le 1600 ] && [ $((Y + HEIGHT)) -le 900 ] && [ "$X" -ge 0 ] && [ "$Y" -ge 0 ] \
