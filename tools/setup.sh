@@ -30,8 +30,11 @@ if ((tests)); then
         libgtest-dev
         # running headless and the app's end-to-end test
         xvfb xauth jackd2 jack-tools xdotool imagemagick sox lilv-utils libxml2-utils jalv
-        # the LV2 description's checks (sordi, sord_validate)
-        sordi
+        # the LV2 description's checks (sordi, sord_validate; lv2-dev holds the vocabulary
+        # they and lv2info read class names from)
+        sordi lv2-dev
+        # the factory presets' loudness check renders a real guitar take (CC0)
+        sonic-pi-samples
         # the installation test checks the desktop entry
         desktop-file-utils
         # sanitizer and fuzzing builds
