@@ -4,17 +4,18 @@ if(NOT WIN32)
     return()
 endif()
 
-# ASIO drivers are reached through Steinberg's SDK, which may not be redistributed: whoever has
-# it points BRONTAL_ASIO_SDK_DIR at the unpacked SDK (the folder holding common/iasiodrv.h).
-option(BRONTAL_ASIO "Offer ASIO devices besides WASAPI and DirectSound (needs BRONTAL_ASIO_SDK_DIR)" OFF)
-set(BRONTAL_ASIO_SDK_DIR "" CACHE PATH "Steinberg's ASIO SDK, for BRONTAL_ASIO")
+# ASIO devices through the project's own declarations of the driver interface (app/windows/asio);
+# BRONTAL_ASIO_SDK_DIR may point at another folder holding an iasiodrv.h instead.
+option(BRONTAL_ASIO "Offer ASIO devices besides WASAPI and DirectSound" ON)
+set(BRONTAL_ASIO_SDK_DIR "${PROJECT_SOURCE_DIR}/app/windows/asio" CACHE PATH
+    "The folder holding the iasiodrv.h the framework's ASIO device includes")
 
 if(BRONTAL_ASIO)
-    if(NOT EXISTS "${BRONTAL_ASIO_SDK_DIR}/common/iasiodrv.h")
-        message(FATAL_ERROR "BRONTAL_ASIO needs BRONTAL_ASIO_SDK_DIR: no common/iasiodrv.h in '${BRONTAL_ASIO_SDK_DIR}'")
+    if(NOT EXISTS "${BRONTAL_ASIO_SDK_DIR}/iasiodrv.h")
+        message(FATAL_ERROR "BRONTAL_ASIO: no iasiodrv.h in BRONTAL_ASIO_SDK_DIR '${BRONTAL_ASIO_SDK_DIR}'")
     endif()
     target_compile_definitions(brontal_juce_base PUBLIC JUCE_ASIO=1)
-    target_include_directories(brontal_juce_base PRIVATE "${BRONTAL_ASIO_SDK_DIR}/common")
+    target_include_directories(brontal_juce_base PRIVATE "${BRONTAL_ASIO_SDK_DIR}")
 else()
     target_compile_definitions(brontal_juce_base PUBLIC JUCE_ASIO=0)
 endif()

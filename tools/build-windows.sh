@@ -4,7 +4,7 @@
 #
 # Usage: tools/build-windows.sh [BUILD_DIR]      (default build-win; extra CMake options in
 #                                                 $BRONTAL_WINDOWS_CMAKE_ARGS, e.g.
-#                                                 "-DBRONTAL_ASIO=ON -DBRONTAL_ASIO_SDK_DIR=/path")
+#                                                 "-DBRONTAL_ASIO=OFF")
 #
 # Installs the Debian packages it needs, builds the static codecs and FFTW once into
 # ~/.cache/brontal-windows-deps (tools/build-windows-deps.sh), then configures and builds with
@@ -74,6 +74,7 @@ else
 fi
 started=$SECONDS
 cmake --build "$build" -j"${BRONTAL_JOBS:-2}" --target \
-    Brontal_Standalone Brontal_VST3 brontal-render brontal_presets brontal_engine_tests brontal_host_tests brontal_plugin_tests brontal_math_probe
+    Brontal_Standalone Brontal_VST3 brontal-render brontal_presets brontal_engine_tests brontal_host_tests brontal_plugin_tests brontal_math_probe \
+    $(grep -q "^BRONTAL_ASIO:BOOL=ON" "$build/CMakeCache.txt" && echo brontal_test_asio)
 echo "build-windows: cross-build took $((SECONDS - started)) s"
 echo "build-windows: $build/app/Brontal_artefacts/Release/Standalone/Brontal.exe"
