@@ -1,0 +1,189 @@
+#!/usr/bin/env bash
+# The application on ASIO under Wine, through the test driver (asio_driver/) registered in a
+# scratch prefix. Started with a settings file that selects the driver, the app plays: what it
+# writes to the driver's outputs matches brontal-render of the same input, after the input's
+# silent lead-in (the app joins the driver within it). Then the driver asks for a reset, a new
+# buffer size and follows a new clock rate mid-stream: each time the app plays again, matching
+# the renderer at the new size and rate. A driver whose init or createBuffers fails leaves the
+# app running on another device, with the saved setup as it was.
+# usage: asio_under_wine.sh BRONTAL_EXE BRONTAL_RENDER_EXE TEST_ASIO_DLL SETTINGS_PROBE [cases...]
+# BRONTAL_EXE may be a Windows path in $WINEPREFIX (an installed app); without $WINEPREFIX a
+# scratch prefix is made. Cases: play (the default: play, changes, failures), or any of them.
+set -euo pipefail
+here=$(dirname "$(realpath "$0")")
+case $1 in
+    [A-Za-z]:\\*) app=$1 ;;
+    *) app=$(realpath "$1") ;;
+esac
+render=$(realpath "$2") driver=$(realpath "$3") probe=$(realpath "$4")
+shift 4
+cases=("${@:-play changes failures}")
+recording=$here/asio_recording.py
+export WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+
+work=$(mktemp -d)
+display=:$((100 + ($$ + 200) % 400))
+pids=()
+cleanup() {
+    for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done
+    wineserver -k 2>/dev/null || true
+    rm -rf "$work"
+}
+trap cleanup EXIT
+fail() { echo "FAIL: $*" >&2; [ -f "$work/app.log" ] && tail -20 "$work/app.log" >&2; [ -f "$work/rec.log" ] && cat "$work/rec.log" >&2; exit 1; }
+wait_for() { # seconds, command...
+    local t=$1; shift
+    for _ in $(seq $((t * 5))); do "$@" >/dev/null 2>&1 && return 0; sleep 0.2; done
+    return 1
+}
+
+export WINEPREFIX=${WINEPREFIX:-$work/prefix}
+export HOME=$work/home
+mkdir -p "$HOME"
+echo 'pcm.!default { type null }' >"$HOME/.asoundrc" # WASAPI's fallback device
+wineserver -k 2>/dev/null || true
+wineserver -w 2>/dev/null || true
+Xvfb "$display" -screen 0 1600x900x24 -nolisten tcp >"$work/xvfb.log" 2>&1 & pids+=($!)
+export DISPLAY=$display
+wait_for 10 xdpyinfo -display "$display" || true
+
+wine regsvr32 /s "$driver" >"$work/regsvr32.log" 2>&1 || fail "regsvr32 could not register $driver"
+wine reg query 'HKLM\SOFTWARE\ASIO\Brontal Test ASIO' >/dev/null 2>&1 || fail "no HKLM\\SOFTWARE\\ASIO\\Brontal Test ASIO after regsvr32"
+appdata=$(wine cmd /c echo '%APPDATA%' 2>/dev/null | tr -d '\r')
+[ -n "$appdata" ] || fail "Wine reports no %APPDATA%"
+settings=$(winepath -u "$appdata\\Brontal" 2>/dev/null)/Brontal.settings
+mkdir -p "$(dirname "$settings")"
+
+# A guitar after a second of silence, at each rate the checks play at.
+for rate in 48000 96000; do
+    sox /usr/share/sonic-pi/samples/guit_e_fifths.flac -r $rate -c 1 -e floating-point -b 32 "$work/in$rate.wav" trim 0 2 pad 1 0
+done
+lead=1 # seconds
+windows_path() { winepath -w "$1" 2>/dev/null | tr -d '\r'; }
+export BRONTAL_TEST_ASIO_INPUT_48000=$(windows_path "$work/in48000.wav")
+export BRONTAL_TEST_ASIO_INPUT_96000=$(windows_path "$work/in96000.wav")
+export BRONTAL_TEST_ASIO_RECORD=$(windows_path "$work")\\rec
+export BRONTAL_TEST_ASIO_CONTROL=$(windows_path "$work")\\control
+
+# The pedals on, but for two that cannot match a render started at another moment: the app's
+# first preparation switches the reverb off, on purpose, and the chorus sweeps from when the app
+# joined the driver, which the recording does not show.
+pedals=(pedCompOn pedBoostOn pedDistOn pedDelayOn)
+
+settings_for() { # rate buffer pedals(yes/no)
+    cat >"$settings" <<XML
+<?xml version="1.0" encoding="UTF-8"?>
+
+<PROPERTIES>
+  <VALUE name="audioSetup">
+    <DEVICESETUP deviceType="ASIO" audioOutputDeviceName="Brontal Test ASIO" audioInputDeviceName="Brontal Test ASIO"
+                 audioDeviceRate="$1" audioDeviceBufferSize="$2" audioDeviceInChans="1" audioDeviceOutChans="11"/>
+  </VALUE>
+  <VALUE name="shouldMuteInput" val="0"/>
+</PROPERTIES>
+XML
+    if [ "$3" = yes ]; then
+        for p in "${pedals[@]}"; do "$probe" set "$settings" "$p" 1 || fail "settings_probe could not set $p"; done
+    fi
+}
+
+start_app() {
+    rm -f "$work"/rec*
+    wine "$app" >"$work/app.log" 2>&1 &
+    app_pid=$!
+    wait_for 90 xdotool search --onlyvisible --name "^Brontal$" || fail "no Brontal window"
+}
+
+close_app() { # the close button at the right end of the title bar: the settings are saved
+    local win
+    win=$(xdotool search --onlyvisible --name "^Brontal$" | head -n1)
+    eval "$(xdotool getwindowgeometry --shell "$win")"
+    xdotool mousemove $((X + WIDTH - 12)) $((Y + 12)) click 1
+    wait_for 30 bash -c "! kill -0 $app_pid" || fail "the app did not quit after its close button"
+    wineserver -w 2>/dev/null || true
+}
+
+# The newest start the driver logged, when it is at this rate and size: its number.
+segment_at() { # rate buffer
+    awk -v r="$1" -v b="$2" '{ sub(/\r$/, "") } $1 == "start" { n = $2; ok = ($3 == r && $4 == b) } END { if (ok) print n; else exit 1 }' "$work/rec.log" 2>/dev/null
+}
+frames_in() { "$recording" frames "$work/rec-$1.wav" 2>/dev/null || echo 0; }
+has_frames() { [ "$(frames_in "$1")" -ge "$2" ]; }
+
+# Waits for a start at this rate and size and for a whole input's worth of its recording, then
+# compares that recording after the lead-in with the renderer's output of the same input.
+plays_like_render() { # name rate buffer [renderer options...]
+    local name=$1 rate=$2 buffer=$3 segment; shift 3
+    local length
+    length=$("$recording" frames "$work/in$rate.wav")
+    wait_for 60 segment_at "$rate" "$buffer" || fail "$name: the driver never started at $rate Hz / $buffer"
+    segment=$(segment_at "$rate" "$buffer")
+    wait_for 90 has_frames "$segment" "$length" || fail "$name: recording $segment has $(frames_in "$segment") of $length frames"
+    wine "$render" "$work/in$rate.wav" "$work/render.wav" --block "$buffer" --keep-latency --no-tail "$@" >"$work/render.log" 2>&1 \
+        || fail "$name: brontal-render: $(tail -1 "$work/render.log")"
+    "$recording" trim "$work/render.wav" "$work/render-after.wav" $((lead * rate))
+    "$recording" trim "$work/rec-$segment.wav" "$work/rec-after.wav" $((lead * rate))
+    local result
+    result=$("$recording" compare "$work/render-after.wav" "$work/rec-after.wav" 0 -100) || fail "$name: $result"
+    echo "$name: recording $segment at $rate Hz / $buffer against brontal-render: $result"
+}
+
+check_play() {
+    for setup in "48000 64" "96000 256"; do
+        read -r rate buffer <<<"$setup"
+        settings_for "$rate" "$buffer" no
+        start_app
+        plays_like_render "default settings" "$rate" "$buffer"
+        close_app
+        grep -q 'deviceType="ASIO"' "$settings" && grep -q 'audioOutputDeviceName="Brontal Test ASIO"' "$settings" \
+            || fail "the saved setup does not name the ASIO driver"
+        settings_for "$rate" "$buffer" yes
+        start_app
+        plays_like_render "pedals on (not chorus, reverb)" "$rate" "$buffer" $(printf -- '--set %s=1 ' "${pedals[@]}")
+        close_app
+    done
+}
+
+# Each request from the driver while it plays: the app opens it again, at what it now offers.
+check_changes() {
+    settings_for 48000 64 no
+    start_app
+    plays_like_render "before the changes" 48000 64
+    echo reset >"$work/control"
+    wait_for 30 bash -c "[ \$(grep -c '^start' '$work/rec.log') -gt $(grep -c '^start' "$work/rec.log") ]" || fail "no new start after the reset request"
+    plays_like_render "after a reset request" 48000 64
+    echo "buffer 128" >"$work/control"
+    plays_like_render "after a buffer-size change to 128" 48000 128
+    echo "rate 96000" >"$work/control"
+    plays_like_render "after the clock went to 96 kHz" 96000 128
+    kill -0 "$app_pid" || fail "the app is gone"
+    close_app
+    grep -q 'audioDeviceRate="96000' "$settings" || fail "the saved setup does not hold the new rate"
+}
+
+# A driver that fails: the app runs on its first other device, and keeps the saved setup.
+check_failures() {
+    for call in init createBuffers; do
+        settings_for 48000 64 no
+        local before
+        before=$(grep -o '<DEVICESETUP[^>]*>' "$settings" | tr -s ' ')
+        BRONTAL_TEST_ASIO_FAIL=$call start_app
+        wait_for 30 grep -q "^$call failed" "$work/rec.log" || fail "$call: the driver was not asked"
+        sleep 2 # the fallback device opens after the failure
+        kill -0 "$app_pid" || fail "$call: the app is gone"
+        grep -q '^start' "$work/rec.log" && fail "$call: the driver was started"
+        close_app
+        [ "$(grep -o '<DEVICESETUP[^>]*>' "$settings" | tr -s ' ')" = "$before" ] || fail "$call: the saved setup changed: $(grep DEVICESETUP "$settings")"
+        echo "a driver whose $call fails: the app ran on, the saved setup is kept"
+    done
+}
+
+for c in ${cases[*]}; do
+    case $c in
+        play) check_play ;;
+        changes) check_changes ;;
+        failures) check_failures ;;
+        *) fail "unknown case $c" ;;
+    esac
+done
+echo "PASS"
