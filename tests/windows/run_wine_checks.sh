@@ -6,6 +6,8 @@
 #   renders      brontal-render.exe against the Linux renderer
 #   math         sinf, powf and expf of the Windows build against Linux's, bit for bit
 #   standalone   the application's window, its settings file and state on Xvfb
+#   asio         the application on the test ASIO driver: it plays like the renderer, follows the
+#                driver's reset, buffer-size and rate requests, and survives a failing driver
 # usage: run_wine_checks.sh WINDOWS_BUILD_DIR LINUX_BUILD_DIR
 # LINUX_BUILD_DIR must hold brontal-render and the tests' settings_probe and math probe.
 set -uo pipefail
@@ -27,5 +29,7 @@ check tests xvfb-run -a -s "-screen 0 1280x800x24 -nolisten tcp" ctest --test-di
 check renders "$here/render_matches_linux.sh" "$linux/tools/brontal-render" "$render"
 check math cmp <("$linux/tests/windows/brontal_math_probe") <(wine "$win/tests/windows/brontal_math_probe.exe" | tr -d '\r')
 check standalone "$here/standalone_under_wine.sh" "$app" "$linux/tests/e2e/settings_probe" "$win/wine-checks/standalone.png"
+# Its own scratch prefix: the driver stays out of the other checks' one.
+check asio env -u WINEPREFIX "$here/asio_under_wine.sh" "$app" "$render" "$win/tests/windows/BrontalTestAsio.dll" "$linux/tests/e2e/settings_probe"
 
 checks_summary "Windows checks"
