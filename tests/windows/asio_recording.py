@@ -7,7 +7,7 @@
   asio_recording.py compare RENDER REC OFFSET DB    REC from OFFSET against RENDER: prints the
                                                     largest difference in dB of RENDER's peak,
                                                     fails above DB or when REC is too short
-  asio_recording.py correlate RENDER REC MIN        the same span's correlation: fails below MIN
+  asio_recording.py retag IN OUT RATE               IN's samples, declared at another rate
 """
 import array
 import math
@@ -82,18 +82,9 @@ def main(args):
         db = 20 * math.log10(worst / peak) if worst > 0 else -math.inf
         print(f"{db:.1f} dB of the peak over {len(reference) // ref_channels} frames")
         return 0 if db <= limit else 1
-    elif command == "correlate" and len(args) == 4:
-        _, _, reference = read(args[1])
-        _, _, recording = read(args[2])
-        part = recording[:len(reference)]
-        if len(part) < len(reference):
-            print("FAIL the recording is shorter than the render")
-            return 1
-        dot = sum(a * b for a, b in zip(reference, part))
-        norms = math.sqrt(sum(a * a for a in reference) * sum(b * b for b in part))
-        r = dot / norms if norms > 0 else 0.0
-        print(f"correlation {r:.4f}")
-        return 0 if r >= float(args[3]) else 1
+    elif command == "retag" and len(args) == 4:
+        channels, _, samples = read(args[1])
+        write(args[2], channels, int(args[3]), samples)
     else:
         print(__doc__.strip(), file=sys.stderr)
         return 2

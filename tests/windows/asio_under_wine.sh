@@ -27,7 +27,7 @@ pids=()
 cleanup() {
     for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done
     wineserver -k 2>/dev/null || true
-    rm -rf "$work"
+    [ -n "${ASIO_CHECK_KEEP:-}" ] && echo "kept $work" || rm -rf "$work"
 }
 trap cleanup EXIT
 fail() { echo "FAIL: $*" >&2; [ -f "$work/app.log" ] && tail -20 "$work/app.log" >&2; [ -f "$work/rec.log" ] && cat "$work/rec.log" >&2; exit 1; }
@@ -121,17 +121,14 @@ plays_like_render() { # name rate buffer [renderer options...]
     wait_for 90 has_frames "$segment" "$length" || fail "$name: recording $segment has $(frames_in "$segment") of $length frames"
     wine "$render" "$work/in$rate.wav" "$work/render.wav" --block "$buffer" --keep-latency --no-tail "$@" >"$work/render.log" 2>&1 \
         || fail "$name: brontal-render: $(tail -1 "$work/render.log")"
-    "$recording" trim "$work/render.wav" "$work/render-after.wav" $((lead * rate))
-    "$recording" trim "$work/rec-$segment.wav" "$work/rec-after.wav" $((lead * rate))
+    # Compared from the end of the lead-in, or later where the processor carries some state
+    # across a reopening (half a second, in $settle tenths).
+    local from=$((lead * rate + ${settle:-0} * rate / 10))
+    "$recording" trim "$work/render.wav" "$work/render-after.wav" $from
+    "$recording" trim "$work/rec-$segment.wav" "$work/rec-after.wav" $from
+    [ -n "${ASIO_CHECK_KEEP:-}" ] && cp "$work/render.wav" "$work/render-$segment.wav"
     local result
-    if [ "${resumed:-}" = yes ]; then
-        # Opened again mid-stream, the processor does not start from a render's state: the
-        # same signal at this rate, not the same samples.
-        result=$("$recording" correlate "$work/render-after.wav" "$work/rec-after.wav" 0.999) || fail "$name: $result"
-        result+=", largest difference $("$recording" compare "$work/render-after.wav" "$work/rec-after.wav" 0 0 || true)"
-    else
-        result=$("$recording" compare "$work/render-after.wav" "$work/rec-after.wav" 0 -100) || fail "$name: $result"
-    fi
+    result=$("$recording" compare "$work/render-after.wav" "$work/rec-after.wav" 0 "${limit:--100}") || fail "$name: $result"
     echo "$name: recording $segment at $rate Hz / $buffer against brontal-render: $result"
 }
 
@@ -156,14 +153,27 @@ check_changes() {
     settings_for 48000 64 no
     start_app
     plays_like_render "before the changes" 48000 64
-    local resumed=yes
+    # Opened again, the processor keeps a little of its first preparation (-75 to -85 dB
+    # measured after a new size or rate): the same within -60 dB, half a second after the lead-in.
+    local settle=5 limit=-60
     echo reset >"$work/control"
     wait_for 30 bash -c "[ \$(grep -c '^start' '$work/rec.log') -gt $(grep -c '^start' "$work/rec.log") ]" || fail "no new start after the reset request"
     plays_like_render "after a reset request" 48000 64
     echo "buffer 128" >"$work/control"
     plays_like_render "after a buffer-size change to 128" 48000 128
+    # A processor still prepared for the old rate would be far off.
     echo "rate 96000" >"$work/control"
     plays_like_render "after the clock went to 96 kHz" 96000 128
+    "$recording" retag "$work/in96000.wav" "$work/as48000.wav" 48000
+    wine "$render" "$work/as48000.wav" "$work/stale.wav" --block 128 --keep-latency --no-tail >"$work/render.log" 2>&1 \
+        || fail "brontal-render: $(tail -1 "$work/render.log")"
+    "$recording" retag "$work/stale.wav" "$work/stale96.wav" 96000
+    "$recording" trim "$work/stale96.wav" "$work/stale-after.wav" $((lead * 96000 + 96000 / 2))
+    local stale
+    if stale=$("$recording" compare "$work/stale-after.wav" "$work/rec-after.wav" 0 -20); then
+        fail "the recording after the rate change is as close to a processor prepared at 48 kHz: $stale"
+    fi
+    echo "  a processor left at 48 kHz would differ by ${stale#FAIL }"
     kill -0 "$app_pid" || fail "the app is gone"
     close_app
 }
