@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "AppIdentity.h"
+#include "AudioDeviceChoice.h"
 #include "FirstAudioDevice.h"
 #include "MainWindow.h"
 #include "SettingsFile.h"
@@ -67,12 +68,18 @@ public:
         guitarOnFirstInput.useDefaultInputChannels = false;
         guitarOnFirstInput.inputChannels.setBit (0);
         const bool audioWasSetUp = settings->containsKey ("audioSetup");
-        // The wrapper opens a saved setup as it is: on a first start, one naming the JACK
-        // server's ports when a server runs, handed over for the wrapper's start only (it
-        // saves the setup in use itself, at the end).
+        // The wrapper opens a saved setup as it is: on a first start, one naming an audio
+        // interface's ASIO driver when one is installed, else the JACK server's ports when a
+        // server runs, handed over for the wrapper's start only (it saves the setup in use
+        // itself, at the end).
         if (! audioWasSetUp)
-            if (auto jack = FirstAudioDevice::jackSetupWhenRunning())
-                settings->setValue ("audioSetup", jack.get());
+        {
+            auto first = AudioDeviceChoice::firstStartSetup();
+            if (first == nullptr)
+                first = FirstAudioDevice::jackSetupWhenRunning();
+            if (first != nullptr)
+                settings->setValue ("audioSetup", first.get());
+        }
 
         mainWindow = std::make_unique<MainWindow> (
             getApplicationName(),
@@ -102,6 +109,14 @@ public:
         if (settingsProblem.isNotEmpty())
             juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::WarningIcon, "Settings not loaded",
                                                     settingsProblem, "OK", mainWindow.get());
+
+        auto& devices = mainWindow->getPluginHolder()->deviceManager;
+        AudioDeviceChoice::openFallback (devices);
+        const auto savedSetup = settings->getXmlValue ("audioSetup");
+        const auto deviceProblem = AudioDeviceChoice::savedDeviceProblem (devices, savedSetup.get());
+        if (deviceProblem.isNotEmpty())
+            juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::WarningIcon, "Audio device not opened",
+                                                    deviceProblem, "OK", mainWindow.get());
     }
 
     void shutdown() override

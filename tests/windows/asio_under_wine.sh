@@ -8,7 +8,8 @@
 # app running on another device, with the saved setup as it was.
 # usage: asio_under_wine.sh BRONTAL_EXE BRONTAL_RENDER_EXE TEST_ASIO_DLL SETTINGS_PROBE [cases...]
 # BRONTAL_EXE may be a Windows path in $WINEPREFIX (an installed app); without $WINEPREFIX a
-# scratch prefix is made. Cases: play (the default: play, changes, failures), or any of them.
+# scratch prefix is made. Cases: first-start, play, changes, failures (the default: all).
+# $ASIO_CHECK_SCREENSHOTS: a folder for screenshots of the notices a failing driver brings.
 set -euo pipefail
 here=$(dirname "$(realpath "$0")")
 case $1 in
@@ -17,7 +18,7 @@ case $1 in
 esac
 render=$(realpath "$2") driver=$(realpath "$3") probe=$(realpath "$4")
 shift 4
-cases=("${@:-play changes failures}")
+cases=("${@:-first-start play changes failures}")
 recording=$here/asio_recording.py
 export WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 
@@ -132,6 +133,17 @@ plays_like_render() { # name rate buffer [renderer options...]
     echo "$name: recording $segment at $rate Hz / $buffer against brontal-render: $result"
 }
 
+# Nothing saved yet: the interface's driver comes first, with its own rate and size.
+check_first_start() {
+    rm -f "$settings"
+    start_app
+    wait_for 60 segment_at 48000 256 || fail "the first start did not open the ASIO driver"
+    close_app
+    grep -q 'deviceType="ASIO"' "$settings" && grep -q 'audioOutputDeviceName="Brontal Test ASIO"' "$settings" \
+        || fail "the first start saved another device: $(saved_setup)"
+    echo "first start: the app opened \"Brontal Test ASIO\" (ASIO) at 48000 Hz / 256 and saved it"
+}
+
 check_play() {
     for setup in "48000 64" "96000 256"; do
         read -r rate buffer <<<"$setup"
@@ -178,6 +190,14 @@ check_changes() {
     close_app
 }
 
+dismiss_notice() { # Return on the notice's OK button
+    local notice
+    notice=$(xdotool search --onlyvisible --name '^Audio device not opened$' | head -n1)
+    xdotool windowactivate --sync "$notice" 2>/dev/null || xdotool windowfocus --sync "$notice" 2>/dev/null || true
+    xdotool key --window "$notice" Return
+    wait_for 30 bash -c "! xdotool search --onlyvisible --name '^Audio device not opened$'" || fail "the notice did not close"
+}
+
 saved_setup() { # the audio setup's attributes, however the file is laid out
     python3 -c 'import sys, xml.etree.ElementTree as E; d = E.parse(sys.argv[1]).find(".//DEVICESETUP"); print(sorted(d.attrib.items()) if d is not None else "none")' "$settings"
 }
@@ -190,17 +210,24 @@ check_failures() {
         before=$(saved_setup)
         BRONTAL_TEST_ASIO_FAIL=$call start_app
         wait_for 30 grep -q "^$call failed" "$work/rec.log" || fail "$call: the driver was not asked"
-        sleep 2 # the fallback device opens after the failure
+        wait_for 60 xdotool search --onlyvisible --name '^Audio device not opened$' || fail "$call: the user was not told"
         kill -0 "$app_pid" || fail "$call: the app is gone"
+        # The notice names the device, the framework's reason and the device playing instead.
+        if [ -n "${ASIO_CHECK_SCREENSHOTS:-}" ]; then
+            mkdir -p "$ASIO_CHECK_SCREENSHOTS"
+            import -window root "$ASIO_CHECK_SCREENSHOTS/asio-$call-fails.png"
+        fi
+        dismiss_notice
         grep -q '^start' "$work/rec.log" && fail "$call: the driver was started"
         close_app
         [ "$(saved_setup)" = "$before" ] || fail "$call: the saved setup changed: $(saved_setup)"
-        echo "a driver whose $call fails: the app ran on, the saved setup is kept"
+        echo "a driver whose $call fails: the user is told, the app runs on, the saved setup is kept"
     done
 }
 
 for c in ${cases[*]}; do
     case $c in
+        first-start) check_first_start ;;
         play) check_play ;;
         changes) check_changes ;;
         failures) check_failures ;;
