@@ -5,7 +5,8 @@
 #     starts from there and keeps its settings in %APPDATA%\Brontal; hosts load the VST3 from
 #     Common Files; a second install over the first (an update) repairs and replaces; the silent
 #     uninstaller removes all of it but the user's settings;
-#   the zip, unpacked into a folder with a space in its name: the app starts, the renderer runs.
+#   the zip, unpacked into a folder with a space in its name: the app starts, the renderer runs;
+#   both apps find the test ASIO driver registered in the prefix and play through it.
 # usage: windows_install_test.sh SETUP_EXE ZIP WINDOWS_BUILD_DIR LINUX_BUILD_DIR
 # LINUX_BUILD_DIR holds tests/e2e/settings_probe. Screenshots and logs are kept in
 # WINDOWS_BUILD_DIR/packaging-checks/.
@@ -16,16 +17,18 @@ trap '[ "$BASH_SUBSHELL" -gt 0 ] || echo "FAIL: line $LINENO: $BASH_COMMAND" >&2
 setup=$(realpath "$1") zip=$(realpath "$2") win=$(realpath "$3") linux=$(realpath "$4")
 here=$(dirname "$(realpath "$0")")
 standalone=$here/../windows/standalone_under_wine.sh
+asio=$here/../windows/asio_under_wine.sh
 probe=$linux/tests/e2e/settings_probe
 logs=$win/packaging-checks
 
 fail() { echo "FAIL: $*" >&2; exit 1; }
-for f in "$setup" "$zip" "$probe" "$win/CMakeCache.txt"; do [ -f "$f" ] || fail "missing $f"; done
+for f in "$setup" "$zip" "$probe" "$test_asio" "$win/CMakeCache.txt"; do [ -f "$f" ] || fail "missing $f"; done
 version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$win/CMakeCache.txt")
 artefacts=$win/app/Brontal_artefacts/Release
 built_app=$artefacts/Standalone/Brontal.exe built_vst3=$artefacts/VST3/Brontal.vst3
 built_render=$win/tools/brontal-render.exe
 plugin_tests=$win/tests/plugins/brontal_plugin_tests.exe
+test_asio=$win/tests/windows/BrontalTestAsio.dll
 
 scratch=$(mktemp -d)
 export WINEPREFIX=$scratch/prefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
@@ -198,6 +201,17 @@ installed_app() {
     settings_sum=$(sha256sum <"$(unix_path "$settings")")
 }
 
+# The test ASIO driver registered in this prefix: the app finds it on its first start and plays
+# through it. The user's settings are put back as they were for the steps after.
+on_asio() { # app, log name
+    local kept=$scratch/settings-before
+    cp "$(unix_path "$settings")" "$kept"
+    "$asio" "$1" "$built_render" "$test_asio" "$probe" first-start plays >"$logs/$2.log" 2>&1 \
+        || fail "$1 on ASIO: $(grep -m1 FAIL "$logs/$2.log" || tail -1 "$logs/$2.log")"
+    grep -E '^(first start|default settings)' "$logs/$2.log"
+    cp "$kept" "$(unix_path "$settings")"
+}
+
 # The framework's VST3 host on Windows opens the module inside the bundle folder.
 installed_vst3() {
     local module="$vst3_dir\\Contents\\x86_64-win\\Brontal.vst3"
@@ -269,6 +283,7 @@ portable() {
     "$standalone" "$folder\\$top\\Brontal.exe" "$probe" "$logs/portable.png" >"$logs/portable-app.log" 2>&1 \
         || fail "the app from the zip: $(grep -m1 FAIL "$logs/portable-app.log" || tail -1 "$logs/portable-app.log")"
     grep -E '^(window|state restored)' "$logs/portable-app.log"
+    on_asio "$folder\\$top\\Brontal.exe" portable-asio
     local printed
     printed=$(wine "$folder\\$top\\brontal-render.exe" --version 2>/dev/null | tr -d '\r') || fail "brontal-render.exe --version failed"
     [ "$printed" = "brontal-render $version" ] || fail "brontal-render.exe --version printed '$printed'"
@@ -282,6 +297,7 @@ step "silent install" install install.log
 step "files in the 64-bit folders, the presets, the shortcut" check_files
 step "the Uninstall key (64-bit view)" check_key
 step "the installed app: window, settings in %APPDATA%\\Brontal" installed_app
+step "the installed app on an ASIO driver" on_asio "$install_dir\\Brontal.exe" installed-asio
 step "the installed VST3 and its presets in the framework's plug-in host" installed_vst3
 step "an update over the first install" update
 step "silent uninstall" uninstall

@@ -8,7 +8,8 @@
 # app running on another device, with the saved setup as it was.
 # usage: asio_under_wine.sh BRONTAL_EXE BRONTAL_RENDER_EXE TEST_ASIO_DLL SETTINGS_PROBE [cases...]
 # BRONTAL_EXE may be a Windows path in $WINEPREFIX (an installed app); without $WINEPREFIX a
-# scratch prefix is made. Cases: first-start, play, changes, failures (the default: all).
+# scratch prefix is made. Cases: first-start, play, changes, failures (the default: all), and
+# plays (one of play's, for the packages' checks).
 # $ASIO_CHECK_SCREENSHOTS: a folder for screenshots of the notices a failing driver brings.
 set -euo pipefail
 here=$(dirname "$(realpath "$0")")
@@ -160,6 +161,14 @@ check_play() {
     done
 }
 
+# For the packages' checks: the driver found and played through at 48 kHz / 64.
+check_plays() {
+    settings_for 48000 64 no
+    start_app
+    plays_like_render "default settings" 48000 64
+    close_app
+}
+
 # Each request from the driver while it plays: the app opens it again, at what it now offers.
 check_changes() {
     settings_for 48000 64 no
@@ -229,6 +238,7 @@ for c in ${cases[*]}; do
     case $c in
         first-start) check_first_start ;;
         play) check_play ;;
+        plays) check_plays ;;
         changes) check_changes ;;
         failures) check_failures ;;
         *) fail "unknown case $c" ;;
