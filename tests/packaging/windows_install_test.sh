@@ -19,6 +19,7 @@ here=$(dirname "$(realpath "$0")")
 standalone=$here/../windows/standalone_under_wine.sh
 asio=$here/../windows/asio_under_wine.sh
 probe=$linux/tests/e2e/settings_probe
+test_asio=$win/tests/windows/BrontalTestAsio.dll
 logs=$win/packaging-checks
 
 fail() { echo "FAIL: $*" >&2; exit 1; }
@@ -28,7 +29,6 @@ artefacts=$win/app/Brontal_artefacts/Release
 built_app=$artefacts/Standalone/Brontal.exe built_vst3=$artefacts/VST3/Brontal.vst3
 built_render=$win/tools/brontal-render.exe
 plugin_tests=$win/tests/plugins/brontal_plugin_tests.exe
-test_asio=$win/tests/windows/BrontalTestAsio.dll
 
 scratch=$(mktemp -d)
 export WINEPREFIX=$scratch/prefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="

@@ -30,6 +30,11 @@ check renders "$here/render_matches_linux.sh" "$linux/tools/brontal-render" "$re
 check math cmp <("$linux/tests/windows/brontal_math_probe") <(wine "$win/tests/windows/brontal_math_probe.exe" | tr -d '\r')
 check standalone "$here/standalone_under_wine.sh" "$app" "$linux/tests/e2e/settings_probe" "$win/wine-checks/standalone.png"
 # Its own scratch prefix: the driver stays out of the other checks' one.
-check asio env -u WINEPREFIX ASIO_CHECK_SCREENSHOTS="$win/wine-checks" "$here/asio_under_wine.sh" "$app" "$render" "$win/tests/windows/BrontalTestAsio.dll" "$linux/tests/e2e/settings_probe"
+if grep -q '^BRONTAL_ASIO:BOOL=ON' "$win/CMakeCache.txt"; then
+    check asio env -u WINEPREFIX ASIO_CHECK_SCREENSHOTS="$win/wine-checks" "$here/asio_under_wine.sh" \
+        "$app" "$render" "$win/tests/windows/BrontalTestAsio.dll" "$linux/tests/e2e/settings_probe"
+else
+    echo "== asio: not built (BRONTAL_ASIO=OFF)"
+fi
 
 checks_summary "Windows checks"
