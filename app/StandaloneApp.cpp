@@ -110,6 +110,8 @@ public:
             juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::WarningIcon, "Settings not loaded",
                                                     settingsProblem, "OK", mainWindow.get());
 
+       #if JUCE_WINDOWS
+        // An interface's driver that fails leaves the framework on its type, with nothing open.
         auto& devices = mainWindow->getPluginHolder()->deviceManager;
         AudioDeviceChoice::openFallback (devices);
         const auto savedSetup = settings->getXmlValue ("audioSetup");
@@ -117,6 +119,7 @@ public:
         if (deviceProblem.isNotEmpty())
             juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::WarningIcon, "Audio device not opened",
                                                     deviceProblem, "OK", mainWindow.get());
+       #endif
     }
 
     void shutdown() override

@@ -48,6 +48,12 @@ def write(path, channels, rate, samples):
         f.write(header + body)
 
 
+def difference(reference, other):
+    peak = max(abs(x) for x in reference)
+    worst = max(abs(a - b) for a, b in zip(reference, other))
+    return worst / peak if peak > 0 else math.inf
+
+
 def main(args):
     command = args[0] if args else ""
     if command == "frames" and len(args) == 2:

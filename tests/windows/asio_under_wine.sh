@@ -67,10 +67,11 @@ export BRONTAL_TEST_ASIO_INPUT_96000=$(windows_path "$work/in96000.wav")
 export BRONTAL_TEST_ASIO_RECORD=$(windows_path "$work")\\rec
 export BRONTAL_TEST_ASIO_CONTROL=$(windows_path "$work")\\control
 
-# The pedals on, but for two that cannot match a render started at another moment: the app's
-# first preparation switches the reverb off, on purpose, and the chorus sweeps from when the app
-# joined the driver, which the recording does not show.
-pedals=(pedCompOn pedBoostOn pedDistOn pedDelayOn)
+# Every pedal on but the reverb, which the app's first preparation switches off on purpose. The
+# chorus does not sweep: its sweep starts when the app joins the driver, which the recording
+# does not show, and a render would have to start at that very block.
+pedals=(pedCompOn pedBoostOn pedDistOn pedChorusOn pedDelayOn)
+pedal_settings=("${pedals[@]/%/=1}" pedChorusDepth=0)
 
 settings_for() { # rate buffer pedals(yes/no)
     cat >"$settings" <<XML
@@ -85,7 +86,7 @@ settings_for() { # rate buffer pedals(yes/no)
 </PROPERTIES>
 XML
     if [ "$3" = yes ]; then
-        for p in "${pedals[@]}"; do "$probe" set "$settings" "$p" 1 || fail "settings_probe could not set $p"; done
+        for p in "${pedal_settings[@]}"; do "$probe" set "$settings" "${p%=*}" "${p#*=}" || fail "settings_probe could not set $p"; done
     fi
 }
 
@@ -121,11 +122,11 @@ plays_like_render() { # name rate buffer [renderer options...]
     wait_for 60 segment_at "$rate" "$buffer" || fail "$name: the driver never started at $rate Hz / $buffer"
     segment=$(segment_at "$rate" "$buffer")
     wait_for 90 has_frames "$segment" "$length" || fail "$name: recording $segment has $(frames_in "$segment") of $length frames"
-    wine "$render" "$work/in$rate.wav" "$work/render.wav" --block "$buffer" --keep-latency --no-tail "$@" >"$work/render.log" 2>&1 \
-        || fail "$name: brontal-render: $(tail -1 "$work/render.log")"
     # Compared from the end of the lead-in, or later where the processor carries some state
     # across a reopening (half a second, in $settle tenths).
     local from=$((lead * rate + ${settle:-0} * rate / 10))
+    wine "$render" "$work/in$rate.wav" "$work/render.wav" --block "$buffer" --keep-latency --no-tail "$@" >"$work/render.log" 2>&1 \
+        || fail "$name: brontal-render: $(tail -1 "$work/render.log")"
     "$recording" trim "$work/render.wav" "$work/render-after.wav" $from
     "$recording" trim "$work/rec-$segment.wav" "$work/rec-after.wav" $from
     [ -n "${ASIO_CHECK_KEEP:-}" ] && cp "$work/render.wav" "$work/render-$segment.wav"
@@ -156,7 +157,7 @@ check_play() {
             || fail "the saved setup does not name the ASIO driver"
         settings_for "$rate" "$buffer" yes
         start_app
-        plays_like_render "pedals on (not chorus, reverb)" "$rate" "$buffer" $(printf -- '--set %s=1 ' "${pedals[@]}")
+        plays_like_render "every pedal but the reverb (chorus depth 0)" "$rate" "$buffer" $(printf -- '--set %s ' "${pedal_settings[@]}")
         close_app
     done
 }
