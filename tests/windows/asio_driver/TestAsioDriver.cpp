@@ -33,7 +33,7 @@ constexpr long numChannels = 2, minFrames = 32, maxFrames = 1024;
 const double rates[] = { 44100.0, 48000.0, 96000.0 };
 
 HMODULE module = nullptr;
-std::atomic<long> objectCount { 0 }, lockCount { 0 };
+std::atomic<long> objectCount { 0 }, lockCount { 0 }, threadCount { 0 };
 
 std::string environment (const char* name)
 {
@@ -265,6 +265,7 @@ void runClock (std::shared_ptr<Stream> s)
             due = (double) now.QuadPart;
     }
     s->clockDone = true;
+    --threadCount;
 }
 
 // Off the clock thread: the recording's file and the control file, and the host's messages.
@@ -313,6 +314,7 @@ void runControl (std::shared_ptr<Stream> s)
     s->drain();
     s->recorder.close();
     s->controlDone = true;
+    --threadCount;
 }
 
 class TestDriver final : public IASIO
@@ -385,6 +387,7 @@ public:
 
         stream->running = true;
         stream->clockDone = stream->controlDone = false;
+        threadCount += 2;
         std::thread (runClock, stream).detach();
         std::thread (runControl, stream).detach();
         return ASE_OK;
@@ -613,7 +616,7 @@ STDAPI DllGetClassObject (REFCLSID clsid, REFIID iid, LPVOID* object)
 
 STDAPI DllCanUnloadNow()
 {
-    return objectCount == 0 && lockCount == 0 ? S_OK : S_FALSE;
+    return objectCount == 0 && lockCount == 0 && threadCount == 0 ? S_OK : S_FALSE;
 }
 
 // The key hosts enumerate (HKLM\SOFTWARE\ASIO\<name>) and the class they create.
