@@ -90,6 +90,16 @@ XML
     fi
 }
 
+find_window() { # name: the first visible window of that name (searched again when a window
+    # goes away during the search, which makes xdotool fail)
+    local id
+    for _ in $(seq 150); do
+        id=$(xdotool search --onlyvisible --name "$1" 2>/dev/null | head -n1) && [ -n "$id" ] && { echo "$id"; return 0; }
+        sleep 0.2
+    done
+    return 1
+}
+
 start_app() {
     rm -f "$work"/rec*
     wine "$app" >"$work/app.log" 2>&1 &
@@ -99,7 +109,7 @@ start_app() {
 
 close_app() { # the close button at the right end of the title bar: the settings are saved
     local win
-    win=$(xdotool search --onlyvisible --name "^Brontal$" | head -n1)
+    win=$(find_window "^Brontal$") || fail "no Brontal window to close"
     eval "$(xdotool getwindowgeometry --shell "$win")"
     xdotool mousemove $((X + WIDTH - 12)) $((Y + 12)) click 1
     wait_for 30 bash -c "! kill -0 $app_pid" || fail "the app did not quit after its close button"
@@ -202,7 +212,7 @@ check_changes() {
 
 dismiss_notice() { # Return on the notice's OK button
     local notice
-    notice=$(xdotool search --onlyvisible --name '^Audio device not opened$' | head -n1)
+    notice=$(find_window '^Audio device not opened$') || fail "no notice to dismiss"
     xdotool windowactivate --sync "$notice" 2>/dev/null || xdotool windowfocus --sync "$notice" 2>/dev/null || true
     xdotool key --window "$notice" Return
     wait_for 30 bash -c "! xdotool search --onlyvisible --name '^Audio device not opened$'" || fail "the notice did not close"
