@@ -1,6 +1,6 @@
 #include "AudioSettingsPanel.h"
 
-#include "FirstAudioDevice.h"
+#include "AudioDeviceProblems.h"
 
 AudioSettingsPanel::AudioSettingsPanel (juce::AudioDeviceManager& deviceManager, int maxInputs, int maxOutputs,
                                         juce::Value* muteInput)
@@ -82,7 +82,7 @@ void AudioSettingsPanel::changeListenerCallback (juce::ChangeBroadcaster*)
 
 void AudioSettingsPanel::updateNotice()
 {
-    const auto why = FirstAudioDevice::whyNone (manager);
+    const auto why = AudioDeviceProblems::whyNone (manager);
     notice.setText (why, juce::dontSendNotification);
     notice.setVisible (why.isNotEmpty());
 }

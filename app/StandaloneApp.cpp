@@ -5,7 +5,7 @@
 #include <cstdio>
 
 #include "AppIdentity.h"
-#include "AudioDeviceChoice.h"
+#include "AudioDeviceProblems.h"
 #include "FirstAudioDevice.h"
 #include "MainWindow.h"
 #include "SettingsFile.h"
@@ -73,13 +73,8 @@ public:
         // server runs, handed over for the wrapper's start only (it saves the setup in use
         // itself, at the end).
         if (! audioWasSetUp)
-        {
-            auto first = AudioDeviceChoice::firstStartSetup();
-            if (first == nullptr)
-                first = FirstAudioDevice::jackSetupWhenRunning();
-            if (first != nullptr)
+            if (auto first = FirstAudioDevice::setup())
                 settings->setValue ("audioSetup", first.get());
-        }
 
         mainWindow = std::make_unique<MainWindow> (
             getApplicationName(),
@@ -113,9 +108,9 @@ public:
        #if JUCE_WINDOWS
         // An interface's driver that fails leaves the framework on its type, with nothing open.
         auto& devices = mainWindow->getPluginHolder()->deviceManager;
-        AudioDeviceChoice::openFallback (devices);
+        AudioDeviceProblems::openFallback (devices);
         const auto savedSetup = settings->getXmlValue ("audioSetup");
-        const auto deviceProblem = AudioDeviceChoice::savedDeviceProblem (devices, savedSetup.get());
+        const auto deviceProblem = AudioDeviceProblems::savedDeviceProblem (devices, savedSetup.get());
         if (deviceProblem.isNotEmpty())
             juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::WarningIcon, "Audio device not opened",
                                                     deviceProblem, "OK", mainWindow.get());

@@ -1,27 +1,7 @@
-#include "AudioDeviceChoice.h"
+#include "AudioDeviceProblems.h"
 
-namespace AudioDeviceChoice
+namespace AudioDeviceProblems
 {
-std::unique_ptr<juce::XmlElement> firstStartSetup()
-{
-    std::unique_ptr<juce::AudioIODeviceType> asio (juce::AudioIODeviceType::createAudioIODeviceType_ASIO());
-    if (asio == nullptr)
-        return nullptr;
-
-    asio->scanForDevices();
-    const auto names = asio->getDeviceNames();
-    if (names.isEmpty())
-        return nullptr;
-
-    const auto name = names[asio->getDefaultDeviceIndex (false)];
-    auto setup = std::make_unique<juce::XmlElement> ("DEVICESETUP");
-    setup->setAttribute ("deviceType", asio->getTypeName());
-    setup->setAttribute ("audioOutputDeviceName", name);
-    setup->setAttribute ("audioInputDeviceName", name);
-    setup->setAttribute ("audioDeviceInChans", "1");
-    setup->setAttribute ("audioDeviceOutChans", "11");
-    return setup;
-}
 
 void openFallback (juce::AudioDeviceManager& manager)
 {
@@ -86,4 +66,30 @@ juce::String savedDeviceProblem (juce::AudioDeviceManager& manager, const juce::
     return "\"" + name + "\" (" + typeName + ") could not be opened: " + reason + ".\n" + instead
            + " The saved choice is kept for the next start; Options, Audio/MIDI Settings changes it.";
 }
-} // namespace AudioDeviceChoice
+juce::String whyNone (juce::AudioDeviceManager& manager)
+{
+    if (manager.getCurrentAudioDevice() != nullptr)
+        return {};
+
+    bool anyListed = false, hasJack = false;
+    for (auto* type : manager.getAvailableDeviceTypes())
+    {
+        type->scanForDevices();
+        anyListed = anyListed || ! type->getDeviceNames (false).isEmpty() || ! type->getDeviceNames (true).isEmpty();
+        hasJack = hasJack || type->getTypeName() == "JACK";
+    }
+
+    if (anyListed)
+        return TRANS ("No audio device is open: the one last used could not be started. Choose a device below.");
+
+   #if JUCE_LINUX || JUCE_BSD
+    const juce::String jack = hasJack ? TRANS ("no JACK server is running")
+                                      : TRANS ("JACK is not installed (libjack)");
+    return TRANS ("No audio device found: ALSA lists no sound card and ") + jack
+         + TRANS (". Connect an audio interface or start a JACK server, then choose it here.");
+   #else
+    juce::ignoreUnused (hasJack);
+    return TRANS ("No audio device found: the system lists no sound output. Connect an audio interface, then choose it here.");
+   #endif
+}
+} // namespace AudioDeviceProblems
