@@ -69,7 +69,13 @@ using Avx512 = Registers<Vec16, 8, 4, true>;   // 32 zmm; a slice of bins is fou
 template <typename T>
 __attribute__ ((always_inline)) inline void keepRounded (T& product) noexcept
 {
+   #if defined (__clang__)
+    // clang sizes a register operand by this function's own target, where a wide vector fits
+    // none; through memory instead (clang builds only the sanitizer and fuzz checks).
+    asm ("" : "+m" (product));
+   #else
     asm ("" : "+v" (product));
+   #endif
 }
 
 //==============================================================================

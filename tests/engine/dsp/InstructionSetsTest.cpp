@@ -373,6 +373,12 @@ TEST (ConvolutionKernels, EveryBuildSumsItsTermsAsItAlwaysHas)
         const RunningSet running (set);
         ASSERT_TRUE (running.ok);
         const bool fuses = set == InstructionSet::avx512;
+       #if defined (__clang__)
+        // Where the avx512 build fuses is GCC's contraction, which every shipped build uses;
+        // clang (the sanitizer builds) contracts otherwise.
+        if (fuses)
+            continue;
+       #endif
 
         // Every count of outputs up to a few registers' worth past a whole block.
         for (int taps : { 1, 5, 8, 9, 16, 23, 64 })
