@@ -4,6 +4,7 @@
 #include "drive/DriveCompensation.h"
 #include "eq/PostCabinetEq.h"
 #include "gate/NoiseGate.h"
+#include "input/InputStages.h"
 #include "limiter/InputLimiter.h"
 #include "pedals/Pedalboard.h"
 #include "preamp/Preamp.h"
