@@ -63,13 +63,25 @@ void AmpChain::process (juce::dsp::AudioBlock<float> block) noexcept
     processPedals (block);
     inputStages (block);
     preamp.process (block);
-    cabinet.process (block);
-    eq.process (block);
-    toneStack.process (block);
+    cabinetToToneStack (block);
     driveCompensation.process (block);
     masterGain.process (context);
     reverb.process (block);
     outputGain.process (context);
+}
+
+void AmpChain::cabinetToToneStack (juce::dsp::AudioBlock<float> block) noexcept
+{
+    // With no equaliser between them, the voicing and the tone stack go in one pass.
+    bool toneStackDone = false;
+    if (auto* toneFilters = eq.isActive() ? nullptr : toneStack.designedFilters())
+        toneStackDone = cabinet.processThen (block, *toneFilters);
+    else
+        cabinet.process (block);
+
+    eq.process (block);
+    if (! toneStackDone)
+        toneStack.process (block);
 }
 
 void AmpChain::processPedals (juce::dsp::AudioBlock<float> block) noexcept
