@@ -3,19 +3,21 @@
 #include "../dsp/KernelVersions.h"
 
 #include <array>
+#include <type_traits>
 
 namespace
 {
-// How many frames the gate and sag run ahead of the limiter.
+// How many frames the gate runs ahead of the sag, and ahead of the limiter.
+constexpr size_t sagLag = 2;
 constexpr size_t lead = 4;
 
 // `channel (ch)` gives channel ch's samples, for ch < numChannels.
 //
-// The limiter takes each frame after the gate and the sag, whose three envelopes and the
-// limiter's two are each a recursion from frame to frame; within one frame they wait on one
-// another, a long chain for the processor to overlap with the next frames. So one step runs
-// the gate and sag on frame t and the limiter on frame t - lead, which the gate and sag left
-// in the block a few steps before: the chains of one step are independent. Each frame gets
+// Each frame passes the gate, then the sag, then the limiter, whose five envelopes are each a
+// recursion from frame to frame; within one frame the stages wait on one another, a long chain
+// for the processor to overlap with the next frames. So one step runs the gate on frame t, the
+// sag on frame t - sagLag and the limiter on frame t - lead, each on what the stage before left
+// in the block a few steps earlier: the chains of one step are independent. Each frame gets
 // the same operations as when the three run one after another.
 template <typename Channel>
 forcedinline void runInputStages (NoiseGate& gate, InputSag& sag, InputLimiter& limiter, Channel&& channel,
@@ -29,19 +31,27 @@ forcedinline void runInputStages (NoiseGate& gate, InputSag& sag, InputLimiter& 
     auto l = limiter;
     const auto clipper = limiter;
 
-    auto gateAndSag = [&] (size_t i)
+    // The gate's envelope of the frames the sag has yet to take.
+    float gateEnvelopes[4] {};
+    static_assert (sagLag < 4);
+
+    auto gateStep = [&] (size_t i)
     {
         float peak = 0.0f;
         for (size_t ch = 0; ch < numChannels; ++ch)
             peak = juce::jmax (peak, std::abs (channel (ch)[i]));
 
         const float gateGain = g.nextGain (peak);
-        const float sagGain = s.nextGain (g.getEnvelope());
+        gateEnvelopes[i % 4] = g.getEnvelope();
         for (size_t ch = 0; ch < numChannels; ++ch)
-        {
-            float& sample = channel (ch)[i];
-            sample = sample * gateGain * sagGain;
-        }
+            channel (ch)[i] *= gateGain;
+    };
+
+    auto sagStep = [&] (size_t i)
+    {
+        const float sagGain = s.nextGain (gateEnvelopes[i % 4]);
+        for (size_t ch = 0; ch < numChannels; ++ch)
+            channel (ch)[i] *= sagGain;
     };
 
     auto limit = [&] (size_t i)
@@ -58,16 +68,26 @@ forcedinline void runInputStages (NoiseGate& gate, InputSag& sag, InputLimiter& 
         }
     };
 
-    const size_t ahead = juce::jmin (lead, numSamples);
-    for (size_t t = 0; t < ahead; ++t)
-        gateAndSag (t);
-    for (size_t t = ahead; t < numSamples; ++t)
+    // Step t: the gate on frame t, the sag on frame t - sagLag, the limiter on frame t - lead;
+    // `all` when all three have a frame.
+    auto step = [&] (size_t t, auto all)
     {
-        gateAndSag (t);
-        limit (t - lead);
-    }
-    for (size_t t = numSamples - ahead; t < numSamples; ++t)
-        limit (t);
+        if (all || t < numSamples)
+            gateStep (t);
+        if (all || (t >= sagLag && t - sagLag < numSamples))
+            sagStep (t - sagLag);
+        if (all || t >= lead)
+            limit (t - lead);
+    };
+
+    const size_t numSteps = numSamples + lead;
+    size_t t = 0;
+    for (; t < juce::jmin (lead, numSamples); ++t)
+        step (t, std::false_type {});
+    for (; t < numSamples; ++t)
+        step (t, std::true_type {});
+    for (; t < numSteps; ++t)
+        step (t, std::false_type {});
 
     gate = g;
     sag = s;
