@@ -176,6 +176,38 @@ void symmetricPairs (const float* line, const float* fir, size_t half, float* ou
 {
     KernelVersions::run<symmetricPairsBaseline, symmetricPairsAvx2, symmetricPairsAvx512> (line, fir, half, out, count);
 }
+
+// The element-wise steps around the sums, at each build's width too.
+forcedinline void doubledKernel (const float* __restrict in, float* __restrict line, size_t n) noexcept
+{
+    for (size_t i = 0; i < n; ++i)
+        line[i] = 2.0f * in[i];
+}
+
+forcedinline void interleaveKernel (const float* __restrict even, const float* __restrict delayed, float centre,
+                                    float* __restrict out, size_t n) noexcept
+{
+    for (size_t i = 0; i < n; ++i)
+    {
+        out[2 * i] = even[i];
+        out[2 * i + 1] = delayed[i] * centre;
+    }
+}
+
+forcedinline void splitKernel (const float* __restrict in, float* __restrict even, float* __restrict odd, size_t n) noexcept
+{
+    for (size_t i = 0; i < n; ++i)
+    {
+        even[i] = in[2 * i];
+        odd[i] = in[2 * i + 1];
+    }
+}
+
+forcedinline void addCentreKernel (const float* __restrict odd, float centre, float* __restrict out, size_t n) noexcept
+{
+    for (size_t i = 0; i < n; ++i)
+        out[i] += odd[i] * centre;
+}
 } // namespace
 
 std::vector<float> HalfBandOversampler::designCoefficients (int stage, bool upsampling)
@@ -260,19 +292,14 @@ void HalfBandOversampler::UpStage::process (const float* in, float* out, size_t 
     float* line = history[channel].data();
 
     // The input enters doubled, as in juce::dsp::Oversampling's zero-stuffing (exact in binary floating point).
-    for (size_t i = 0; i < numIn; ++i)
-        line[half + i] = 2.0f * in[i];
+    KernelVersions::run<doubledKernel> (in, line + half, numIn);
 
     symmetricPairs (line, fir.data(), half, even.data(), numIn);
 
     // The odd phase is the centre tap alone: the input delayed by (half - 1) / 2.
     const float centre = fir[half];
     const float* delayed = line + half - (half - 1) / 2;
-    for (size_t i = 0; i < numIn; ++i)
-    {
-        out[2 * i] = even[i];
-        out[2 * i + 1] = delayed[i] * centre;
-    }
+    KernelVersions::run<interleaveKernel> (even.data(), delayed, centre, out, numIn);
 
     std::copy (line + numIn, line + numIn + half, line);
 }
@@ -299,18 +326,13 @@ void HalfBandOversampler::DownStage::process (const float* in, float* out, size_
     float* oddLine = oddHistory[channel].data();
     const size_t oddDelay = (half + 1) / 2;
 
-    for (size_t i = 0; i < numOut; ++i)
-    {
-        evenLine[half + i] = in[2 * i];
-        oddLine[oddDelay + i] = in[2 * i + 1];
-    }
+    KernelVersions::run<splitKernel> (in, evenLine + half, oddLine + oddDelay, numOut);
 
     symmetricPairs (evenLine, fir.data(), half, out, numOut);
 
     // The odd phase meets only the centre tap, added last as juce::dsp::Oversampling adds it.
     const float centre = fir[half];
-    for (size_t i = 0; i < numOut; ++i)
-        out[i] += oddLine[i] * centre;
+    KernelVersions::run<addCentreKernel> (oddLine, centre, out, numOut);
 
     std::copy (evenLine + numOut, evenLine + numOut + half, evenLine);
     std::copy (oddLine + numOut, oddLine + numOut + oddDelay, oddLine);
