@@ -4,6 +4,7 @@
 #include "drive/DriveCompensation.h"
 #include "eq/PostCabinetEq.h"
 #include "gate/NoiseGate.h"
+#include "input/InputStages.h"
 #include "limiter/InputLimiter.h"
 #include "pedals/Pedalboard.h"
 #include "preamp/Preamp.h"
@@ -56,6 +57,8 @@ private:
     // Gate, sag and limiter, frame by frame in one loop: each frame passes all three before the
     // next, as if each had run on the whole block in turn.
     void inputStages (juce::dsp::AudioBlock<float> block) noexcept;
+    // Cabinet, equaliser and tone stack.
+    void cabinetToToneStack (juce::dsp::AudioBlock<float> block) noexcept;
 
     Pedalboard pedals;
     NoiseGate gate;

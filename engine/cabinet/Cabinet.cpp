@@ -84,3 +84,16 @@ void Cabinet::process (juce::dsp::AudioBlock<float> block) noexcept
     else
         cabinetChain.process (block);
 }
+
+bool Cabinet::processThen (juce::dsp::AudioBlock<float> block, VoicingFilters::Followers& after) noexcept
+{
+    takeWaitingResponse();
+
+    if (choice == customResponseChoice && customIrLoaded.load())
+    {
+        cabinetConvolution.process (juce::dsp::ProcessContextReplacing<float> (block));
+        return false;
+    }
+    cabinetChain.processThen (block, after);
+    return true;
+}

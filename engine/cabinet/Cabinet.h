@@ -29,6 +29,9 @@ public:
     // that was playing.
     void setParameters (const Params& newParams) noexcept;
     void process (juce::dsp::AudioBlock<float> block) noexcept;
+    // process(), and on a built-in voicing `after` in the same pass (VoicingFilters::processThen).
+    // False when the response played instead and `after` is still to run.
+    bool processThen (juce::dsp::AudioBlock<float> block, VoicingFilters::Followers& after) noexcept;
 
     // Sets cabinetChain's filters to the built-in row `cabinetIndex` (clamped: "Custom IR" is
     // the last row). Filter states are kept. No allocation.

@@ -49,7 +49,17 @@ public:
     // In place on the first two channels; a mono block leaves the right channel's states alone.
     void process (juce::dsp::AudioBlock<float> block) noexcept;
 
+    // Biquads in series after the voicing (the tone stack), as StereoFilters::processSeries
+    // runs them.
+    using Followers = std::array<StereoFilters::Biquad, 4>;
+
+    // process() and then `after` on the same block, in one pass: the voicing's filters are
+    // waiting on their recursions for most of each sample, time in which the others fit.
+    void processThen (juce::dsp::AudioBlock<float> block, Followers& after) noexcept;
+
 private:
+    void run (juce::dsp::AudioBlock<float> block, Followers* after) noexcept;
+
     // States snapped to zero; after a mono block the right lanes as they were `before`.
     void endBlock (const VoicingFilters& before, bool mono) noexcept;
 };

@@ -10,11 +10,13 @@
 #include <algorithm>
 #include <cstring>
 #include <type_traits>
+#include <utility>
 
 namespace
 {
-// Floats past the block at the end of the history lines.
-constexpr size_t padding = SimdMath::lanes;
+// Floats past the block at the end of the history lines: the sliding kernel's last window
+// reaches up to one 16-lane vector past the last tap it uses.
+constexpr size_t padding = 16;
 
 // The transition widths and stopband levels juce::dsp::Oversampling uses for half-band
 // equiripple FIR stages with maximum quality; computed in float as it does.
@@ -78,6 +80,78 @@ forcedinline void symmetricPairsAs (const float* __restrict line, const float* _
     }
 }
 
+// Lanes shift .. shift + width - 1 of lo followed by hi: the window `shift` floats on from lo.
+template <size_t shift, typename V, size_t... lane>
+forcedinline V window (V lo, V hi, std::index_sequence<lane...>) noexcept
+{
+    return __builtin_shufflevector (lo, hi, (lane + shift)...);
+}
+
+// f (shift) for each shift in turn, as a compile-time constant.
+template <typename F, size_t... shift>
+forcedinline void forEachShift (F&& f, std::index_sequence<shift...>) noexcept
+{
+    (f (std::integral_constant<size_t, shift> {}), ...);
+}
+
+// symmetricPairsAs with the same sums in the same order, for a machine whose unaligned loads of
+// a whole vector cross a cache line at almost every offset: the older half of the taps comes
+// from vectors loaded once per `width` taps and shifted in registers, so that only the newer
+// half is loaded per tap.
+template <typename V, size_t vectorsPerPass>
+forcedinline void symmetricPairsSliding (const float* __restrict line, const float* __restrict fir, size_t half,
+                                         float* __restrict out, size_t count) noexcept
+{
+    constexpr size_t width = lanesOf<V>;
+    const size_t pairs = (half + 1) / 2;
+
+    auto sumVectors = [&] (size_t i, auto numVectors)
+    {
+        constexpr size_t n = decltype (numVectors)::value;
+        V sum[n] {};
+        for (size_t first = 0; first < pairs; first += width)
+        {
+            V blocks[n + 1];
+           #pragma GCC unroll 16
+            for (size_t r = 0; r <= n; ++r)
+                std::memcpy (&blocks[r], line + i + first + r * width, sizeof (V));
+
+            auto tap = [&] (auto shift)
+            {
+                constexpr size_t m = decltype (shift)::value;
+                const size_t j = first + m;
+                if (j >= pairs)
+                    return;
+                const float f = fir[2 * j];
+               #pragma GCC unroll 16
+                for (size_t r = 0; r < n; ++r)
+                {
+                    const V older = window<m> (blocks[r], blocks[r + 1], std::make_index_sequence<width> {});
+                    V newer;
+                    std::memcpy (&newer, line + half + i - j + r * width, sizeof (V));
+                    sum[r] += (older + newer) * f;
+                }
+            };
+            forEachShift (tap, std::make_index_sequence<width> {});
+        }
+        std::memcpy (out + i, sum, sizeof (sum));
+    };
+
+    size_t i = 0;
+    for (; i + vectorsPerPass * width <= count; i += vectorsPerPass * width)
+        sumVectors (i, std::integral_constant<size_t, vectorsPerPass> {});
+    for (; i + width <= count; i += width)
+        sumVectors (i, std::integral_constant<size_t, 1> {});
+
+    for (; i < count; ++i)
+    {
+        float sum = 0.0f;
+        for (size_t j = 0; j < pairs; ++j)
+            sum += (line[i + j] + line[half + i - j]) * fir[2 * j];
+        out[i] = sum;
+    }
+}
+
 forcedinline void symmetricPairsBaseline (const float* line, const float* fir, size_t half, float* out, size_t count) noexcept
 {
     symmetricPairsAs<SimdMath::Vec, 4> (line, fir, half, out, count);
@@ -91,7 +165,7 @@ forcedinline void symmetricPairsAvx2 (const float* line, const float* fir, size_
 
 forcedinline void symmetricPairsAvx512 (const float* line, const float* fir, size_t half, float* out, size_t count) noexcept
 {
-    symmetricPairsAs<SimdMath::Vec16, 4> (line, fir, half, out, count);
+    symmetricPairsSliding<SimdMath::Vec16, 4> (line, fir, half, out, count);
 }
 #else
 constexpr auto symmetricPairsAvx2 = symmetricPairsBaseline;
@@ -101,6 +175,38 @@ constexpr auto symmetricPairsAvx512 = symmetricPairsBaseline;
 void symmetricPairs (const float* line, const float* fir, size_t half, float* out, size_t count) noexcept
 {
     KernelVersions::run<symmetricPairsBaseline, symmetricPairsAvx2, symmetricPairsAvx512> (line, fir, half, out, count);
+}
+
+// The element-wise steps around the sums, at each build's width too.
+forcedinline void doubledKernel (const float* __restrict in, float* __restrict line, size_t n) noexcept
+{
+    for (size_t i = 0; i < n; ++i)
+        line[i] = 2.0f * in[i];
+}
+
+forcedinline void interleaveKernel (const float* __restrict even, const float* __restrict delayed, float centre,
+                                    float* __restrict out, size_t n) noexcept
+{
+    for (size_t i = 0; i < n; ++i)
+    {
+        out[2 * i] = even[i];
+        out[2 * i + 1] = delayed[i] * centre;
+    }
+}
+
+forcedinline void splitKernel (const float* __restrict in, float* __restrict even, float* __restrict odd, size_t n) noexcept
+{
+    for (size_t i = 0; i < n; ++i)
+    {
+        even[i] = in[2 * i];
+        odd[i] = in[2 * i + 1];
+    }
+}
+
+forcedinline void addCentreKernel (const float* __restrict odd, float centre, float* __restrict out, size_t n) noexcept
+{
+    for (size_t i = 0; i < n; ++i)
+        out[i] += odd[i] * centre;
 }
 } // namespace
 
@@ -186,19 +292,14 @@ void HalfBandOversampler::UpStage::process (const float* in, float* out, size_t 
     float* line = history[channel].data();
 
     // The input enters doubled, as in juce::dsp::Oversampling's zero-stuffing (exact in binary floating point).
-    for (size_t i = 0; i < numIn; ++i)
-        line[half + i] = 2.0f * in[i];
+    KernelVersions::run<doubledKernel> (in, line + half, numIn);
 
     symmetricPairs (line, fir.data(), half, even.data(), numIn);
 
     // The odd phase is the centre tap alone: the input delayed by (half - 1) / 2.
     const float centre = fir[half];
     const float* delayed = line + half - (half - 1) / 2;
-    for (size_t i = 0; i < numIn; ++i)
-    {
-        out[2 * i] = even[i];
-        out[2 * i + 1] = delayed[i] * centre;
-    }
+    KernelVersions::run<interleaveKernel> (even.data(), delayed, centre, out, numIn);
 
     std::copy (line + numIn, line + numIn + half, line);
 }
@@ -225,18 +326,13 @@ void HalfBandOversampler::DownStage::process (const float* in, float* out, size_
     float* oddLine = oddHistory[channel].data();
     const size_t oddDelay = (half + 1) / 2;
 
-    for (size_t i = 0; i < numOut; ++i)
-    {
-        evenLine[half + i] = in[2 * i];
-        oddLine[oddDelay + i] = in[2 * i + 1];
-    }
+    KernelVersions::run<splitKernel> (in, evenLine + half, oddLine + oddDelay, numOut);
 
     symmetricPairs (evenLine, fir.data(), half, out, numOut);
 
     // The odd phase meets only the centre tap, added last as juce::dsp::Oversampling adds it.
     const float centre = fir[half];
-    for (size_t i = 0; i < numOut; ++i)
-        out[i] += oddLine[i] * centre;
+    KernelVersions::run<addCentreKernel> (oddLine, centre, out, numOut);
 
     std::copy (evenLine + numOut, evenLine + numOut + half, evenLine);
     std::copy (oddLine + numOut, oddLine + numOut + oddDelay, oddLine);

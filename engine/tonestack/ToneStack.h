@@ -40,6 +40,10 @@ public:
     void setParameters (const Params& newParams) noexcept;
     void process (juce::dsp::AudioBlock<float> block) noexcept;
 
+    // The four biquads, for a stage before this one that runs them in its own pass over the
+    // block instead of process(); null until designed (process() then passes the block through).
+    std::array<StereoFilters::Biquad, 4>* designedFilters() noexcept { return designed ? &filters : nullptr; }
+
 private:
     void design() noexcept;
 

@@ -2,6 +2,7 @@
 // below the signal.
 #include "FrameworkEquivalence.h"
 #include "FrameworkStages.h"
+#include "tonestack/ToneStack.h"
 
 using namespace stage_testing;
 using namespace framework_stages;
@@ -106,5 +107,55 @@ TEST (VoicingFilters, GiveTheSamplesOfTheirFiltersRunOneAfterAnother)
                 for (int i = 0; i < length; ++i)
                     ASSERT_EQ (expected.getSample (ch, i), actual.getSample (ch, i))
                         << "block " << blockSize << ", signal " << (int) kind << ", channel " << ch << ", sample " << i;
+        }
+}
+
+TEST (VoicingFilters, RunTheToneStackInTheSamePassAsIfAfterwards)
+{
+    // processThen extends the stagger by the four followers: each sample and each state at the
+    // end of a block must be those of process() followed by the biquads in series, at block
+    // sizes around the longer stagger and for mono blocks.
+    const double rate = 48000.0;
+    const int length = 2400;
+    ToneStack toneStack;
+    toneStack.prepare ({ rate, 512, 2 });
+    toneStack.setParameters ({ { 120.0f, 1.8f }, { 700.0f, 0.5f }, { 3000.0f, 1.6f }, { 5500.0f, 0.7f } });
+    ASSERT_NE (toneStack.designedFilters(), nullptr);
+
+    for (int blockSize : { 1, 2, 6, 7, 10, 11, 12, 64, 512 })
+        for (auto kind : { Signal::plucks, Signal::noise })
+        {
+            const auto input = makeSignal (kind, 2, length, rate, 1.0f);
+            auto expected = input, actual = input;
+            VoicingFilters oneThenOther, together;
+            for (auto* f : { &oneThenOther, &together })
+            {
+                f->prepare (rate);
+                Cabinet::designVoicing (*f, 5, rate);
+            }
+            auto followersAfter = *toneStack.designedFilters(), followersTogether = followersAfter;
+
+            int blockIndex = 0;
+            for (int start = 0; start < length; start += blockSize, ++blockIndex)
+            {
+                const int n = juce::jmin (blockSize, length - start);
+                const int channels = blockIndex % 5 == 2 ? 1 : 2;
+                juce::dsp::AudioBlock<float> e (expected), a (actual);
+                auto eBlock = e.getSubBlock ((size_t) start, (size_t) n).getSubsetChannelBlock (0, (size_t) channels);
+                oneThenOther.process (eBlock);
+                StereoFilters::processSeries (followersAfter, eBlock.getChannelPointer (0),
+                                              channels > 1 ? eBlock.getChannelPointer (1) : nullptr, n);
+                together.processThen (a.getSubBlock ((size_t) start, (size_t) n).getSubsetChannelBlock (0, (size_t) channels),
+                                      followersTogether);
+            }
+
+            for (int ch = 0; ch < 2; ++ch)
+                for (int i = 0; i < length; ++i)
+                    ASSERT_EQ (expected.getSample (ch, i), actual.getSample (ch, i))
+                        << "block " << blockSize << ", signal " << (int) kind << ", channel " << ch << ", sample " << i;
+            for (size_t f = 0; f < followersAfter.size(); ++f)
+                for (int lane = 0; lane < 2; ++lane)
+                    ASSERT_EQ (followersAfter[f].getState1()[lane], followersTogether[f].getState1()[lane])
+                        << "block " << blockSize << ", follower " << f << ", lane " << lane;
         }
 }
