@@ -14,7 +14,6 @@ using SimdMath::IVec;
 // 2-3: the high-pass and the first low-pass, peaks 0 and 1, peaks 2 and 3, and the second
 // low-pass alone. Each lane does the arithmetic of its filter's own processSample, so the
 // samples are the same; a sample leaves the line six ticks after it entered.
-constexpr int lineLength = 7;
 
 struct TptPair
 {
