@@ -54,7 +54,8 @@ forcedinline void runInputStages (NoiseGate& gate, InputSag& sag, InputLimiter& 
             channel (ch)[i] *= sagGain;
     };
 
-    auto limit = [&] (size_t i)
+    // The input limiter on one frame: its gain from the frame's peak, then the soft clip.
+    auto inputLimiter = [&] (size_t i)
     {
         float limiterPeak = 0.0f;
         for (size_t ch = 0; ch < numChannels; ++ch)
@@ -77,7 +78,7 @@ forcedinline void runInputStages (NoiseGate& gate, InputSag& sag, InputLimiter& 
         if (all || (t >= sagLag && t - sagLag < numSamples))
             sagStep (t - sagLag);
         if (all || t >= lead)
-            limit (t - lead);
+            inputLimiter (t - lead);
     };
 
     const size_t numSteps = numSamples + lead;

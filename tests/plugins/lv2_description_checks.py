@@ -106,12 +106,12 @@ ACCEPTED = [
 
 
 def check_vocabulary(bundle, failures):
-    """sord_validate against the LV2 specification's own Turtle (lv2-dev's, in /usr/lib/lv2)."""
+    """sord_validate against the LV2 vocabulary's own Turtle (lv2-dev's, in /usr/lib/lv2)."""
     specs = subprocess.run(["dpkg-query", "-L", "lv2-dev"], capture_output=True, text=True).stdout.split()
     specs = [f for f in specs if f.startswith("/usr/lib/lv2/") and f.endswith(".ttl")
              and "/eg-" not in f and "example" not in f]
     if not specs:
-        failures.append("no LV2 specification Turtle found (lv2-dev)")
+        failures.append("no LV2 vocabulary Turtle found (lv2-dev)")
         return
     result = subprocess.run(["sord_validate"] + specs + [os.path.join(bundle, n) for n in ("manifest.ttl", "dsp.ttl")],
                             capture_output=True, text=True)
